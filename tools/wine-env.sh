@@ -1,0 +1,48 @@
+# Sourced by the test and demo scripts: a Wine prefix of its own for each run, inside the build
+# folder, that cannot reach the host's files, plus an X server for programs that open windows.
+#   kx_wine_up <build-dir> <run-name>   -> exports WINEPREFIX, WINEDEBUG, DISPLAY
+#   kx_wine_down
+kx_wine_template() {
+  local tpl=$1/wine-template
+  if [ ! -f "$tpl/.kx-ready" ]; then
+    rm -rf "$tpl"
+    WINEPREFIX=$tpl WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+      DISPLAY= wineboot -i </dev/null >/dev/null 2>&1
+    WINEPREFIX=$tpl wineserver -w
+    # Wine maps z: to the host's /, and the user folders link into the host's home: tests run
+    # as root, so a deletion bug must find nothing of the host to delete.
+    rm -f "$tpl/dosdevices/z:"
+    local l
+    for l in "$tpl"/drive_c/users/*/*; do
+      if [ -L "$l" ]; then rm -f "$l"; mkdir -p "$l"; fi
+    done
+    touch "$tpl/.kx-ready"
+  fi
+}
+
+kx_wine_up() {
+  local build=$1 run=$2
+  kx_wine_template "$build"
+  export WINEPREFIX=$build/wine-$run WINEDEBUG=-all WINEARCH=win32
+  rm -rf "$WINEPREFIX"
+  cp -a "$build/wine-template" "$WINEPREFIX"
+  for l in "$WINEPREFIX"/dosdevices/*; do
+    case $(readlink "$l") in /|/root*|/home*) rm -f "$l";; esac
+  done
+  if [ -z "${KX_KEEP_DISPLAY:-}" ]; then
+    local n=$(( 90 + RANDOM % 400 ))
+    while [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
+    Xvfb :$n -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+    KX_XVFB_PID=$!
+    export DISPLAY=:$n
+    local i
+    for i in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+  fi
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+kx_wine_down() {
+  [ -n "${WINEPREFIX:-}" ] && wineserver -k </dev/null >/dev/null 2>&1 || true
+  if [ -n "${KX_XVFB_PID:-}" ]; then kill "$KX_XVFB_PID" 2>/dev/null || true; KX_XVFB_PID=; fi
+}
