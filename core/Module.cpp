@@ -1,6 +1,6 @@
 #include "core/Module.h"
 
-#include "platform/Win.h"
+#include "core/detail/WinApi.h"
 
 void* ModuleHandleOf(const char* name) { return reinterpret_cast<void*>(::GetModuleHandleA(name)); }
 void* GetKernel32Module() { return ModuleHandleOf("kernel32.dll"); }

@@ -1,16 +1,3 @@
-// The one way platform code includes the Windows headers: fixes the target version and trims
-// what the headers drag in. core/ never includes this.
+// Windows headers for platform code, set up once for the whole library.
 #pragma once
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef UNICODE
-#define UNICODE
-#endif
-#ifndef _UNICODE
-#define _UNICODE
-#endif
-#include <windows.h>
+#include "core/detail/WinApi.h"
