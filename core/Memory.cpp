@@ -6,7 +6,8 @@
 namespace {
 SystemRealloc g_realloc = std::realloc;
 NewHandler g_newHandler = nullptr;
-const char* g_advice = "Make sure the hard drive is not full.";
+const char kDefaultAdvice[] = "Make sure the hard drive is not full.";
+const char* g_advice = kDefaultAdvice;
 bool g_outOfMemory = false;
 }
 
@@ -22,6 +23,11 @@ NewHandler SetNewHandler(NewHandler handler) {
     return previous;
 }
 NewHandler CurrentNewHandler() { return g_newHandler; }
+
+void InstallOutOfMemoryHandling() {
+    SetNewHandler(OutOfMemoryHandler);
+    SetOutOfMemoryAdvice(kDefaultAdvice);
+}
 
 void SetOutOfMemoryAdvice(const char* text) { g_advice = text; }
 bool OutOfMemoryOccurred() { return g_outOfMemory; }

@@ -15,6 +15,9 @@ using NewHandler = int (*)(size_t size);
 NewHandler SetNewHandler(NewHandler handler);  // returns the previous handler
 NewHandler CurrentNewHandler();
 
+// Start-up step: installs OutOfMemoryHandler as the new-handler and sets the default advice.
+void InstallOutOfMemoryHandling();
+
 void SetOutOfMemoryAdvice(const char* text);   // not copied: must stay valid
 bool OutOfMemoryOccurred();
 void SetOutOfMemoryOccurred(bool value);

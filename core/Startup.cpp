@@ -1,0 +1,20 @@
+// The library's start-up object. It runs before every static object of default priority (the
+// application's globals included), so those may already use locks, the main thread's id and the
+// out-of-memory path. Its steps run in this order on the thread that starts the process.
+#include "core/Memory.h"
+#include "core/Process.h"
+
+namespace {
+struct CoreStartup {
+    CoreStartup() {
+        CaptureMainThread();
+        InstallOutOfMemoryHandling();
+    }
+};
+
+__attribute__((init_priority(1000))) CoreStartup g_coreStartup;
+}
+
+// Referenced by the link options of kx_core so that every program linked with it gets this file
+// (nothing else refers to a start-up object).
+extern "C" const int kx_core_startup = 1;
