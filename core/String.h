@@ -1,0 +1,247 @@
+// The library's one text and byte-buffer type.
+//
+// A String owns one heap block: length bytes of content followed by two zero bytes, so the
+// content reads at once as a zero-terminated 8-bit text and (for an even length) as a
+// zero-terminated UTF-16 text. A String without a block is empty and reads as "" / L"".
+// Operations whose names end in W count UTF-16 characters (length / 2); the others count bytes.
+//
+// Argument conventions: a source length of INT_MAX means "up to the source's terminator"; a
+// count of INT_MAX means "to the end" (W forms pass it on unscaled). Ranges are clamped to what
+// exists. A source may lie inside the String's own content: the result is as if it had been
+// copied aside first.
+//
+// Storage grows through ReallocTry. When memory cannot be had, the raising operations end in
+// AllocationFailed (they do not return); the Try forms report null/false and leave the String
+// as it was.
+#pragma once
+#include <climits>
+#include <cstdarg>
+#include <cstdint>
+
+class String {
+public:
+    // Construction. The copy constructor is the copy-construction of the type.
+    String() = default;
+    String(const String& other);
+    String(String&& other) noexcept;
+    explicit String(const char* text);               // up to its terminator
+    String(const void* bytes, int length);           // INT_MAX = up to the terminator
+    explicit String(const wchar_t* text);            // UTF-16 up to its terminator
+    explicit String(char c);
+    ~String();
+
+    static String FromCStr(const char* text);
+    static String FromBytes(const void* bytes, int length);
+    static String FromUtf16(const wchar_t* text);
+    static String FromStringAndCStr(const String& head, const char* tail);
+    static String FromStringAndUtf16(const String& head, const wchar_t* tail);
+    static String FromCStrAndString(const char* head, const String& tail);
+    static String FromUtf16AndString(const wchar_t* head, const String& tail);
+
+    String& operator=(const String& other);          // AssignString
+    String& operator=(String&& other) noexcept;      // MoveFrom
+
+    // Readers. Chars/CharsW never return null; Buffer/BufferW return null without a block.
+    int Length() const { return length_; }
+    int LengthW() const { return length_ / 2; }
+    int Capacity() const { return capacity_; }
+    bool IsEmpty() const { return length_ == 0; }
+    bool HasBuffer() const { return buffer_ != nullptr; }
+    const char* Chars() const;
+    const wchar_t* CharsW() const;
+    char* Buffer() { return buffer_; }
+    const char* Buffer() const { return buffer_; }
+    wchar_t* BufferW() { return reinterpret_cast<wchar_t*>(buffer_); }
+    const wchar_t* BufferW() const { return reinterpret_cast<const wchar_t*>(buffer_); }
+
+    // Clearing and ownership.
+    void Clear();                    // frees the block
+    void ClearKeepCapacity();        // length 0, block kept
+    void TakeFrom(String& other);
+    void MoveFrom(String& other);
+    char* Detach();                  // the caller frees the block with free()
+    void Adopt(void* block, int n);  // block from malloc/realloc holding n bytes of content
+    void AdoptW(void* block, int n); // n UTF-16 characters
+
+    // Length and capacity. The returned pointer is the buffer (null when there is none).
+    char* SetLength(int n);
+    char* SetLengthExact(int n);
+    char* ShrinkToFit();
+    wchar_t* SetLengthExactW(int n);
+    char* SetLengthWithSlack(int n, int slack);
+    char* SetCapacity(int n);
+    char* EnsureCapacity(int n);
+    wchar_t* EnsureCapacityW(int n);
+    char* ResetWithCapacity(int n);       // null on failure, String unchanged
+    bool EnsureLength(int n, int slack);  // true when it reallocated
+    char* TrySetLength(int n);            // null on failure, String unchanged
+    char* TrySetLengthExact(int n);
+    char* GrowBy(int n);                  // first added byte; null for n < 0
+    wchar_t* GrowByW(int n);
+    char* TryGrowBy(int n);               // null on failure or overflow
+    char* GrowTail(int n);                // the old end
+
+    // Assignment: each replaces the whole content.
+    bool Assign(const void* bytes, int length);
+    bool AssignString(const String& other);
+    bool AssignCStr(const char* text);
+    bool AssignN(const char* text, int n);
+    bool AssignW(const wchar_t* text, int n = INT_MAX);
+    bool AssignBytesExact(const void* bytes, int length);
+    bool AssignExact(const String& other);
+    bool AssignCStrExact(const char* text);
+    bool AssignWExact(const wchar_t* text);
+    bool AssignWExactN(const wchar_t* text, int n);
+    bool TryAssignBytesExact(const void* bytes, int length);  // false on failure, String emptied
+    bool AssignPair(const void* a, int aLength, const void* b, int bLength);
+    bool AssignStringStr(const String& a, const char* b);
+    bool AssignStrStr(const char* a, const char* b);
+    bool AssignStrString(const char* a, const String& b);
+    bool AssignStringStrW(const String& a, const wchar_t* b);
+    bool AssignPairW(const wchar_t* a, const wchar_t* b);
+    bool AssignPairStringW(const wchar_t* a, const String& b);
+    void AssignConcat(const char* first, ...);     // texts ended by a null pointer
+    void AssignConcatW(const wchar_t* first, ...);
+    void AssignConcatV(va_list texts);
+    void AssignConcatVW(va_list texts);
+    bool AssignFirstLine(const char* text);
+    bool AssignWidened(const char* text);
+    bool AssignWidenedN(const char* bytes, int n);
+    bool AssignNarrowed(const wchar_t* text, int n = INT_MAX);
+    bool AssignNarrowedString(const String& other);
+    bool AssignByteSwappedW(const wchar_t* text, int n);
+
+    // Appending.
+    bool Append(const String& other);
+    bool AppendBytes(const void* bytes, int length);
+    bool AppendChar(char c);
+    bool AppendCharW(wchar_t c);
+    bool AppendW(const wchar_t* text, int n = INT_MAX);
+    bool AppendLine(const char* text, int length = INT_MAX);
+    bool AppendLineString(const String& text);
+    bool AppendPairString(const char* a, const String& b);
+    bool AppendStringPairW(const String& a, const wchar_t* b);
+    bool AppendPairW(const wchar_t* a, const wchar_t* b);
+    bool AppendPairStringW(const wchar_t* a, const String& b);
+    void AppendConcat(const char* first, ...);
+    void AppendConcatW(const wchar_t* first, ...);
+    void AppendConcatV(va_list texts);
+    void AppendConcatVW(va_list texts);
+    bool AppendOnNewLine(const char* text);
+    bool AppendOnNewLineW(const wchar_t* text);
+    bool AppendIntW(int value);
+
+    // Inserting and replacing a range.
+    bool Replace(int position, int count, const void* source, int sourceLength);
+    bool ReplaceW(int position, int count, const wchar_t* source, int sourceLength);
+    int ReplaceRangeStr(int position, int count, const char* text);      // the text's length
+    int ReplaceRangeStrW(int position, int count, const wchar_t* text);  // in characters
+    bool ReplaceRangeString(int position, int count, const String& text);
+    bool ReplaceRangeStringW(int position, int count, const String& text);
+    bool ReplaceRangeByCharW(int position, int count, wchar_t c);
+    bool ReplaceRangeFill(int position, int count, char value, int fillCount);
+    bool SpliceFill(int position, int count, char value, int fillCount);
+    bool ReplaceRangeFillW(int position, int count, wchar_t value, int fillCount);
+    bool InsertString(const String& text, int position);
+    bool PrependCStr(const char* text);
+    bool InsertFill(char value, int count, int position);
+    bool InsertW(const wchar_t* text, int position, int n);
+    bool InsertStrW(const wchar_t* text, int position);
+    bool InsertCharW(wchar_t c, int position);
+    char* InsertGap(int position, int count);  // uninitialised gap; null on failure
+    // Makes room so that count bytes at position can be overwritten by newCount bytes.
+    bool Splice(int position, int count, int newCount);
+    bool SpliceW(int position, int count, int newCount);
+    bool EncloseW(wchar_t c);
+
+    // Removing and cutting by position.
+    int RemoveFirst(int n);
+    int RemoveFirstW(int n);
+    int RemoveLast(int n);
+    int RemoveLastW(int n);
+    bool DeleteW(int position, int count);
+    int KeepRange(int position, int count);   // bytes removed at the head
+    int KeepRangeW(int position, int count);  // characters removed at the head
+    bool TruncateW(int n);
+    bool CutVisibleW(int n);
+    int VisibleLengthW() const;
+    enum : unsigned { kPadVisible = 0x1, kPadCut = 0x2, kPadFront = 0x4 };
+    bool PadW(int width, wchar_t c, unsigned flags);
+    int CutAtNul();
+    int CutAtNulW();
+    int CutAtNulInPlaceW();
+    wchar_t* WidenInPlace();
+
+    // Copying out.
+    bool SubstringTo(String& target, int count, int start);
+    bool SubstringToW(String& target, int count, int start);
+    String Mid(int start, int count) const;
+    String MidW(int start, int count) const;
+    String Extract(int start, int count);
+    String ExtractW(int start, int count);
+    bool CopyTo(void* target, int n) const;       // no terminator written
+    bool CopyToW(wchar_t* target, int n) const;   // target holds n + 1 characters
+    enum : unsigned { kTokenEndsAtNul = 0x1, kTokenEndIsDelimiter = 0x2 };
+    bool ScanToken(int& position, const char* delimiters, String* token, unsigned flags) const;
+    static const String& Longer(const String& a, const String& b);
+
+    // Positional access.
+    char CharAt(int index) const;         // 0 outside
+    wchar_t CharAtW(int index) const;     // 0 outside
+    char* PtrAt(int index);               // null outside
+    const char* PtrAt(int index) const;
+    wchar_t* PtrAtW(int index);
+    const wchar_t* PtrAtW(int index) const;
+    char& At(int index);                  // outside: internal fatal error
+    bool IsBadIndexW(int index) const;
+    bool OwnsPointer(const void* p) const;
+    int32_t Int32At(int offset) const;      // -1 outside
+    uint32_t UInt32BEAt(int offset) const;  // 0xFFFFFFFF outside
+    uint16_t UInt16At(int offset) const;    // 0xFFFF outside
+    uint16_t UInt16BEAt(int offset) const;
+    bool SetInt32At(int offset, int32_t value);
+    bool SetUInt16At(int offset, uint16_t value);
+    bool SetByteAt(int index, char value);
+    bool SetCharAtW(int index, wchar_t value);
+
+    uint32_t Hash() const;
+    uint32_t HashRange(int position, int count) const;
+
+    // printf formatting (8-bit) and its wide counterpart (UTF-16, "%s" takes UTF-16 text).
+    static String Format(const char* format, ...);
+    static String FormatW(const wchar_t* format, ...);
+    void AssignFormat(const char* format, ...);
+    void AssignFormatW(const wchar_t* format, ...);
+    void AssignFormatV(const char* format, va_list args);
+    void AssignFormatVW(const wchar_t* format, va_list args);
+    bool AppendFormat(const char* format, ...);      // false on an encoding error
+    bool AppendFormatW(const wchar_t* format, ...);
+    bool AppendFormatV(const char* format, va_list args);
+    bool AppendFormatVW(const wchar_t* format, va_list args);
+
+    // Content search, comparison, trimming, splitting and case go below (StringSearch.cpp);
+    // number and code-page conversions after them, each in its own source file.
+
+private:
+    // True when p lies in the block (content, terminator or spare room).
+    bool InBlock(const void* p) const {
+        return buffer_ && static_cast<const char*>(p) >= buffer_ &&
+               static_cast<const char*>(p) < buffer_ + capacity_;
+    }
+    bool Reallocate(long long capacity, bool raise);
+    void Terminate(int n);
+    char* TrySetLengthAs(int n, bool exact);
+    void AppendTexts(const void* first, bool hasFirst, va_list rest, bool wide, int slack);
+    void AssignTexts(const void* first, bool hasFirst, va_list rest, bool wide, bool exact);
+    friend String ConcatStrings(const char* first, ...);
+    friend String ConcatStringsW(const wchar_t* first, ...);
+
+    char* buffer_ = nullptr;
+    int32_t length_ = 0;
+    int32_t capacity_ = 0;
+};
+
+void SwapStrings(String& a, String& b);
+String ConcatStrings(const char* first, ...);       // texts ended by a null pointer
+String ConcatStringsW(const wchar_t* first, ...);
+uint32_t HashBytes(const void* bytes, int n);
