@@ -17,11 +17,6 @@ IsCharFn g_isAlpha = nullptr;
 CharCaseFn g_toLower = nullptr;
 CharCaseFn g_toUpper = nullptr;
 
-// Bound before the application runs; user32 is looked up, never loaded.
-struct CharHookBinding {
-    CharHookBinding() { BindCharClassHooks(ModuleHandleOf("user32.dll")); }
-} g_charHookBinding;
-
 // Hooks see only BMP values: sign-extended bytes are negative and must not wrap into U+FFxx.
 bool InBmp(int c) { return static_cast<unsigned>(c) < 0x10000u; }
 

@@ -14,8 +14,9 @@
 
 #include "core/String.h"
 
-// Binds the five hooks from the given module (null: all hooks empty, built-in rules). Start-up
-// does this once with the user32 already in the process; tests call it to run both ways.
+// Binds the five hooks from the given module (null: all hooks empty, built-in rules). The
+// library's start-up object does this once with the user32 already in the process; tests call
+// it to run both ways.
 // False when the module is null (every function is optional otherwise).
 bool BindCharClassHooks(void* module);
 

@@ -1,7 +1,9 @@
 // The library's start-up object. It runs before every static object of default priority (the
 // application's globals included), so those may already use locks, the main thread's id and the
 // out-of-memory path. Its steps run in this order on the thread that starts the process.
+#include "core/CharClass.h"
 #include "core/Memory.h"
+#include "core/Module.h"
 #include "core/Process.h"
 
 namespace {
@@ -9,6 +11,7 @@ struct CoreStartup {
     CoreStartup() {
         CaptureMainThread();
         InstallOutOfMemoryHandling();
+        BindCharClassHooks(ModuleHandleOf("user32.dll"));  // looked up, never loaded
     }
 };
 
