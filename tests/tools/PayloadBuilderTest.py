@@ -393,6 +393,45 @@ class PayloadTest(unittest.TestCase):
         self.assertEqual(tail.u32(), 0xD3E82B97)
         self.assertEqual(tail.p, len(v.settings))
 
+    def test_list_and_optional_fields_in_their_forms(self):
+        u = lambda text: text.encode("utf-16-le")  # noqa: E731
+        rows = [  # (description keys, bytes that must appear in the settings stream)
+            ({"file_deletions": [{"path": "%InstallDir%\\*.tmp", "kind": 2, "value": "v",
+                                  "flags": 1}]},
+             b"%InstallDir%\\*.tmp\0\x02v\0\x01~~THE END~~\0"),
+            ({"associations": [{"kind": 1, "extension": ".smp", "progid": "Smp.File",
+                                "command": "x %1", "condition": "English", "icon": "é.ico"}]},
+             b"\x01\0\0\0.smp\0Smp.File\0\0open\0\0\x08" + u("x %1") + u("English\0")
+             + "|é.ico\0".encode()),
+            ({"shortcuts": [{"target": "%InstallDir%\\a.exe", "name": "A", "desktop": 1,
+                             "folder": "Tools", "window_state": 2}]},
+             b"\x01\0\0\0\x24" + u("%InstallDir%\\a.exe") + b"\x02" + u("A")
+             + b"\0\0\0\x01\0\0Tools\0\x02\0"),
+            ({"uninstall_values": [{"name": "HelpLink", "type": 2, "value": "h"}]},
+             b"\x01\0\0\0HelpLink\0\x02\x02" + u("h")),
+            ({"auto_close": [{"pattern": "W*", "pattern2": "T", "display_name": "App",
+                              "action": 1, "mode": 3}]},
+             b"\x04\0" + u("W*") + b"T\0App\0\x01\x03\x16\0" + u("~~THE~END~~")),
+            ({"copyright_pos": 4, "copyright_text": "(c)", "copyright_size": 2.0},
+             b"\x04\xec\xfc\xfe\0" + struct.pack("<d", 2.0) + b"\x06" + u("(c)")),
+            ({"options1": 0x10000, "master_key": "M", "master_version": "3.0"},
+             b"\x02" + u("M") + b"\x00\x033.0"),
+            ({"options1": 0x4, "uninstaller_icon": {"hex": "0000010001"}},
+             b"\x05\0\0\0\0\0\x01\0\x01~~THE END~~\0"),
+            ({"picture": b"BMxx", "picture_tpi": 7}, b"\x04\0\0\0BMxx\x07\0\0\0"),
+            ({"licences": ["Terms", b"{\\rtf1}"]},
+             b"\x02\0\0\0\x0a\0\0\0" + u("Terms") + b"\x07\0\0\0{\\rtf1}"),
+            ({"registry": ["HKLM\\Software\\S", "HKLM\\Software\\S,V,1,x,3"]},
+             struct.pack("<I", 2 * 42) + u("HKLM\\Software\\S\r\nHKLM\\Software\\S,V,1,x,3\r\n")),
+            ({"batch_post": ["@echo off", "echo é"]}, b"\x13@echo off\r\necho \xe9\r\n"),
+            ({"password": "secret", "firewall": "a;b;c;d"}, b"\x06secret"),
+        ]
+        for desc, expected in rows:
+            with self.subTest(keys=sorted(desc)):
+                settings = mk.settings_stream(mk.settle(desc))
+                self.assertIn(expected, settings)
+                self.assertEqual(settings[-4:], struct.pack("<I", 0xD3E82B97))
+
     def test_bad_descriptions_are_refused(self):
         for desc in ({"prodcut": "x"}, {"files": [{"data": "no name"}]},
                      {"files": [{"name": "a", "colour": 1}]}, {"cipher": "rot13"},

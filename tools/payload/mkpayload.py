@@ -24,8 +24,12 @@ Payload choices:
          blocks) or "record" (one block per record). Length fields never straddle blocks.
   archive_outside 0 (archive inside the mapped section) or 1 (after it, to the end of the file).
   version_text: the engine version of the header (default "41.1.1").
-Option words: options1, options2, options3 (numbers or "0x..." texts; defaults below: no background window, no end notice,
-  no question about an existing installation, always a log, no greeting: silent-friendly).
+  files: the file records in archive order (keys of FILE_DEFAULTS: "name" the 8-bit name,
+         "data" a blob, "target" a UTF-16 target path such as "docs\\", type, flags, date as
+         [year, month, day, hour, minute, second], version, icon, arguments, extra, ui_level).
+Option words: options1, options2, options3 (numbers or "0x..." texts). The defaults are
+  silent-friendly: no background window, no end notice, no question about an existing
+  installation, always a log, no greeting; no uninstall support (options1 0x4) unless asked.
 Settings (stream order): run_mode, taskbar_text, background_title, title_size, progress_align,
   display_time, all_users, uninstaller_date, company, product, description, bitness, shared_root,
   shared_dir, portable_shared_dir, start_menu, version, default_dir (default: the product name),
@@ -42,8 +46,8 @@ Settings (stream order): run_mode, taskbar_text, background_title, title_size, p
   root_shortcut_name, taskbar_pin_target, taskbar_pin_name, uninstall_values, support_offer,
   product_icon, auto_close, languages (names; "English" is picked), texts ({number: text, or a
   list with one text per language}; merged over DEFAULT_TEXTS), text_count (default: 120 or more).
-List records take the keys of their *_DEFAULTS table; files take FILE_DEFAULTS ("data" a blob,
-  "name" the 8-bit name, "target" a UTF-16 target path such as "docs\\").
+List records take the keys of their *_DEFAULTS table. Fields the reader checks for bounds are
+written as given, so that tests can ask for out-of-range values.
 The scrambling is obfuscation only: the XOR word and the Blowfish key travel in the same header.
 """
 import argparse
