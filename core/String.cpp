@@ -164,7 +164,7 @@ void String::Adopt(void* block, int n) {
     }
     buffer_ = static_cast<char*>(block);
     if (!Reallocate(static_cast<long long>(n) + 2, false)) {
-        buffer_ = nullptr;  // the block stays the caller's problem no longer: give it back
+        buffer_ = nullptr;  // ownership was handed over: free the block before reporting
         std::free(block);
         OutOfMemory(static_cast<long long>(n) + 2);
     }
@@ -603,10 +603,11 @@ bool String::AssignByteSwappedW(const wchar_t* text, int n) {
         return true;
     }
     if (n > INT_MAX / 2) return false;
-    String fresh;
-    fresh.SetLength(n * 2);
-    CopySwappedW(fresh.BufferW(), text, n);
-    MoveFrom(fresh);
+    if (InBlock(text)) {
+        String aside(text, n * 2);
+        return AssignByteSwappedW(aside.BufferW(), n);
+    }
+    CopySwappedW(reinterpret_cast<wchar_t*>(SetLength(n * 2)), text, n);
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include <malloc.h>
 
 #include <climits>
+#include <cstdarg>
+#include <cwchar>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -316,6 +318,421 @@ TEST(StringAccess, WritersRefuseWhatDoesNotFit) {
     EXPECT_TRUE(s.SetUInt16At(3, 0x5a59));
     EXPECT_TRUE(s.SetCharAtW(0, L'0'));
     EXPECT_EQ(std::string("0\0BYZ", 5), Bytes(s));
+}
+
+TEST(StringStorage, SizingOperations) {
+    struct Row {
+        const char* why; std::function<void(String&)> op; int length; int capacity;
+    };
+    // Each row starts from "abcdef" (capacity 20: 6 bytes and the splice's 14).
+    const Row rows[] = {
+        {"SetLengthExact", [](String& s) { s.SetLengthExact(3); }, 3, 5},
+        {"ShrinkToFit", [](String& s) { s.ShrinkToFit(); }, 6, 8},
+        {"SetLengthExactW counts characters", [](String& s) { s.SetLengthExactW(2); }, 4, 6},
+        {"slack is added beyond the capacity", [](String& s) { s.SetLengthWithSlack(30, 100); }, 30, 130},
+        {"slack below 2 still leaves the terminator", [](String& s) { s.SetLengthWithSlack(30, 0); }, 30, 32},
+        {"SetLengthWithSlack never shrinks", [](String& s) { s.SetLengthWithSlack(2, 100); }, 2, 20},
+        {"SetCapacity exact", [](String& s) { s.SetCapacity(50); }, 6, 50},
+        {"SetCapacity keeps room for the content", [](String& s) { s.SetCapacity(4); }, 6, 8},
+        {"SetCapacity of 0 does nothing", [](String& s) { s.SetCapacity(0); }, 6, 20},
+        {"EnsureCapacity grows", [](String& s) { s.EnsureCapacity(64); }, 6, 64},
+        {"EnsureCapacity never shrinks", [](String& s) { s.EnsureCapacity(3); }, 6, 20},
+        {"EnsureCapacityW in characters", [](String& s) { s.EnsureCapacityW(40); }, 6, 80},
+        {"EnsureLength within the capacity", [](String& s) { EXPECT_FALSE(s.EnsureLength(10, 5)); }, 10, 20},
+        {"EnsureLength never shortens", [](String& s) { EXPECT_FALSE(s.EnsureLength(2, 5)); }, 6, 20},
+        {"EnsureLength beyond reallocates", [](String& s) { EXPECT_TRUE(s.EnsureLength(40, 5)); }, 40, 45},
+        {"ResetWithCapacity", [](String& s) { EXPECT_NE(nullptr, s.ResetWithCapacity(10)); }, 0, 12},
+        {"GrowBy", [](String& s) { EXPECT_EQ(s.Buffer() + 6, s.GrowBy(4)); }, 10, 20},
+        {"GrowByW", [](String& s) { s.GrowByW(4); }, 14, 20},
+        {"GrowTail of 0", [](String& s) { EXPECT_EQ(s.Buffer() + 6, s.GrowTail(0)); }, 6, 20},
+        {"TrySetLengthExact reallocates exactly", [](String& s) { s.TrySetLengthExact(100); }, 100, 102},
+        {"TrySetLength keeps a fitting capacity", [](String& s) { s.TrySetLength(12); }, 12, 20},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        String s("abcdef");
+        ASSERT_EQ(20, s.Capacity());
+        r.op(s);
+        EXPECT_EQ(r.length, s.Length());
+        EXPECT_EQ(r.capacity, s.Capacity());
+        EXPECT_EQ(0, s.Buffer()[s.Length()]);
+        EXPECT_EQ(0, s.Buffer()[s.Length() + 1]);
+        const int kept = s.Length() < 6 ? s.Length() : 6;
+        EXPECT_EQ(std::string("abcdef", kept), std::string(s.Chars(), kept));
+    }
+    String empty;
+    EXPECT_NE(nullptr, empty.EnsureCapacity(0));
+    EXPECT_STREQ(L"", empty.CharsW()) << "a new block starts with an empty UTF-16 text";
+}
+
+TEST(StringStorage, OwnershipMoves) {
+    String a("first"), b("second");
+    const char* bufferB = b.Buffer();
+    a.TakeFrom(b);
+    EXPECT_EQ("second", Bytes(a));
+    EXPECT_EQ(bufferB, a.Buffer());
+    EXPECT_FALSE(b.HasBuffer());
+    EXPECT_EQ(0, b.Capacity());
+
+    SwapStrings(a, b);
+    EXPECT_EQ("second", Bytes(b));
+    EXPECT_TRUE(a.IsEmpty());
+
+    char* block = b.Detach();
+    EXPECT_STREQ("second", block);
+    EXPECT_FALSE(b.HasBuffer());
+    a.Adopt(block, 3);
+    EXPECT_EQ("sec", Bytes(a));
+    EXPECT_EQ(5, a.Capacity());
+
+    void* wide = std::malloc(8);
+    std::memcpy(wide, L"wxyz", 8);
+    a.AdoptW(wide, 2);
+    EXPECT_EQ(L"wx", Wide(a));
+    a.Adopt(std::malloc(4), 0);
+    EXPECT_FALSE(a.HasBuffer()) << "an empty adoption frees the block";
+    a.Adopt(nullptr, 5);
+    EXPECT_FALSE(a.HasBuffer());
+
+    String c("moved");
+    String d(std::move(c));
+    EXPECT_EQ("moved", Bytes(d));
+    EXPECT_FALSE(c.HasBuffer());
+    c = d;
+    EXPECT_EQ("moved", Bytes(c));
+    EXPECT_NE(c.Buffer(), d.Buffer()) << "a copy has its own bytes";
+}
+
+TEST(StringAssign, FormsAndTheirSizing) {
+    struct Row { const char* why; std::function<void(String&)> op; std::string bytes; int capacity; };
+    const Row rows[] = {
+        {"AssignN stops at the terminator", [](String& s) { s.AssignN("ab", 10); }, "ab", 20},
+        {"AssignN cuts", [](String& s) { s.AssignN("abcdef", 2); }, "ab", 20},
+        {"Assign of nothing frees", [](String& s) { s.Assign("x", 0); }, "", 0},
+        {"AssignCStrExact", [](String& s) { s.AssignCStrExact("xyz"); }, "xyz", 5},
+        {"AssignWExactN", [](String& s) { s.AssignWExactN(L"xyz", 2); }, std::string("x\0y\0", 4), 6},
+        {"AssignPair in one exact block", [](String& s) { s.AssignPair("ab", 2, "cd", INT_MAX); }, "abcd", 6},
+        {"AssignPair with an empty part", [](String& s) { s.AssignPair("", 0, "cd", 2); }, "cd", 20},
+        {"AssignStringStrW", [](String& s) { s.AssignStringStrW(String(L"a"), L"b"); }, std::string("a\0b\0", 4), 6},
+        {"AssignFirstLine stops at CR", [](String& s) { s.AssignFirstLine("one\rtwo"); }, "one", 20},
+        {"AssignFirstLine stops at LF", [](String& s) { s.AssignFirstLine("one\ntwo"); }, "one", 20},
+        {"AssignFirstLine of null clears", [](String& s) { s.AssignFirstLine(nullptr); }, "", 0},
+        {"AssignWidened zero-extends", [](String& s) { s.AssignWidened("a\xE9"); }, std::string("a\0\xE9\0", 4), 6},
+        {"AssignNarrowed keeps low bytes", [](String& s) { s.AssignNarrowed(L"a\x3B1"); }, "a\xB1", 4},
+        {"AssignByteSwappedW", [](String& s) { s.AssignByteSwappedW(L"\x1234\x0041", INT_MAX); }, std::string("\x12\x34\x00\x41", 4), 20},
+        {"AssignConcat sizes through the growth policy", [](String& s) { s.AssignConcat("ab", "cd", "e", nullptr); }, "abcde", 20},
+        {"AssignConcat of nothing frees", [](String& s) { s.AssignConcat(nullptr); }, "", 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        String s("abcdef");
+        r.op(s);
+        EXPECT_EQ(r.bytes, Bytes(s));
+        EXPECT_EQ(r.capacity, s.Capacity());
+    }
+    String built = ConcatStrings("one", "-", "two", nullptr);
+    EXPECT_EQ("one-two", Bytes(built));
+    EXPECT_EQ(9, built.Capacity()) << "exactly the total";
+    EXPECT_EQ(L"\x3B1\x3B2", Wide(ConcatStringsW(L"\x3B1", L"\x3B2", nullptr)));
+    EXPECT_EQ("ab", Bytes(String::FromStringAndCStr(String("a"), "b")));
+    EXPECT_EQ("ab", Bytes(String::FromCStrAndString("a", String("b"))));
+    EXPECT_EQ(L"ab", Wide(String::FromUtf16AndString(L"a", String(L"b"))));
+    EXPECT_EQ(L"ab", Wide(String::FromStringAndUtf16(String(L"a"), L"b")));
+}
+
+void AppendList(String& s, ...) {
+    va_list texts;
+    va_start(texts, s);
+    s.AppendConcatV(texts);
+    va_end(texts);
+}
+
+void AssignList(String& s, ...) {
+    va_list texts;
+    va_start(texts, s);
+    s.AssignConcatV(texts);
+    va_end(texts);
+}
+
+TEST(StringAppend, ListsAndLines) {
+    String s("ab");
+    AppendList(s, "cd", nullptr);
+    EXPECT_EQ(16, s.Capacity()) << "within the capacity: no reallocation";
+    AppendList(s, "efghij", "", "klmnopqr", nullptr);
+    EXPECT_EQ("abcdefghijklmnopqr", Bytes(s));
+    EXPECT_EQ(18 + 1024, s.Capacity()) << "argument lists append with 1024 bytes of room";
+    AssignList(s, "x", "y", nullptr);
+    EXPECT_EQ("xy", Bytes(s));
+    EXPECT_EQ(18 + 1024, s.Capacity()) << "the capacity is kept";
+    AssignList(s, s.Chars(), s.Chars(), nullptr);
+    EXPECT_EQ("xyxy", Bytes(s));
+
+    String line;
+    line.AppendLine("one", INT_MAX);
+    line.AppendLine("two", -5);
+    line.AppendLineString(String("3"));
+    EXPECT_EQ("one\r\n\r\n3\r\n", Bytes(line));
+
+    struct Row { const char* start; const char* text; const wchar_t* textW; const char* after; };
+    const Row rows[] = {
+        {"", "x", L"x", "x"},              // nothing to separate from
+        {"a", "x", L"x", "a\r\nx"},
+        {"a\r\n", "x", L"x", "a\r\nx"},    // already on a new line
+        {"a\n", "x", L"x", "a\nx"},
+        {"a", "", L"", "a"},               // an empty text adds nothing
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.start);
+        String t(r.start);
+        t.AppendOnNewLine(r.text);
+        EXPECT_EQ(r.after, Bytes(t));
+        String w, expected;
+        w.AssignWidened(r.start);
+        w.AppendOnNewLineW(r.textW);
+        expected.AssignWidened(r.after);
+        EXPECT_EQ(Wide(expected), Wide(w));
+    }
+    String zero("a\0", 2);
+    zero.AppendOnNewLine("x");
+    EXPECT_EQ(std::string("a\0x", 3), Bytes(zero)) << "a zero character ends a line too";
+
+    String n;
+    n.AppendIntW(INT_MIN);
+    n.AppendCharW(L' ');
+    n.AppendIntW(0);
+    n.AppendCharW(L' ');
+    n.AppendIntW(42);
+    EXPECT_EQ(L"-2147483648 0 42", Wide(n));
+
+    String pair;
+    pair.AppendPairW(L"a", L"b");
+    pair.AppendStringPairW(String(L"c"), L"d");
+    pair.AppendPairStringW(L"e", String(L"f"));
+    EXPECT_EQ(L"abcdef", Wide(pair));
+}
+
+TEST(StringEdit, InsertsAndFills) {
+    struct Row { const char* why; std::function<bool(String&)> op; bool result; std::wstring after; };
+    // Each row starts from the UTF-16 text "abcd".
+    const Row rows[] = {
+        {"InsertW stops at the text's end", [](String& s) { return s.InsertW(L"XY", 1, 10); }, true, L"aXYbcd"},
+        {"InsertW at most n", [](String& s) { return s.InsertW(L"XYZ", 4, 2); }, true, L"abcdXY"},
+        {"InsertCharW", [](String& s) { return s.InsertCharW(L'\x3B1', 2); }, true, L"ab\x3B1" L"cd"},
+        {"InsertStrW beyond the end fails", [](String& s) { return s.InsertStrW(L"X", 5); }, false, L"abcd"},
+        {"ReplaceRangeByCharW", [](String& s) { return s.ReplaceRangeByCharW(1, 2, L'-'); }, true, L"a-d"},
+        {"ReplaceRangeFillW", [](String& s) { return s.ReplaceRangeFillW(1, 1, L'*', 3); }, true, L"a***cd"},
+        {"ReplaceRangeStringW", [](String& s) { return s.ReplaceRangeStringW(0, INT_MAX, String(L"new")); }, true, L"new"},
+        {"DeleteW to the end", [](String& s) { return s.DeleteW(1, INT_MAX); }, true, L"a"},
+        {"SpliceW then write", [](String& s) { bool ok = s.SpliceW(1, 0, 1); s.SetCharAtW(1, L'!'); return ok; }, true, L"a!bcd"},
+        {"EncloseW", [](String& s) { return s.EncloseW(L'"'); }, true, L"\"abcd\""},
+        {"ReplaceW with INT_MAX source", [](String& s) { return s.ReplaceW(3, 1, L"XYZ", INT_MAX); }, true, L"abcXYZ"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        String s(L"abcd");
+        EXPECT_EQ(r.result, r.op(s));
+        EXPECT_EQ(r.after, Wide(s));
+    }
+
+    String b("abcd");
+    EXPECT_TRUE(b.InsertFill('.', 3, 2));
+    EXPECT_EQ("ab...cd", Bytes(b));
+    EXPECT_TRUE(b.SpliceFill(0, 2, '#', 1));
+    EXPECT_EQ("#...cd", Bytes(b));
+    EXPECT_TRUE(b.PrependCStr(">"));
+    EXPECT_EQ(3, b.ReplaceRangeStr(1, 4, "xyz"));
+    EXPECT_EQ(">xyzcd", Bytes(b));
+    char* gap = b.InsertGap(1, 2);
+    ASSERT_NE(nullptr, gap);
+    gap[0] = '[';
+    gap[1] = ']';
+    EXPECT_EQ(">[]xyzcd", Bytes(b));
+    EXPECT_EQ(nullptr, b.InsertGap(100, 2));
+    EXPECT_EQ(nullptr, b.InsertGap(1, 0));
+    EXPECT_EQ(2, String(L"ab").ReplaceRangeStrW(0, 0, L"cd"));
+}
+
+TEST(StringEdit, RemovingAndKeeping) {
+    struct Row { const char* why; std::function<int(String&)> op; int result; const char* after; };
+    const Row rows[] = {
+        {"RemoveFirst", [](String& s) { return s.RemoveFirst(2); }, 2, "cdefgh"},
+        {"RemoveFirst cut to the length", [](String& s) { return s.RemoveFirst(100); }, 8, ""},
+        {"RemoveFirst of 0", [](String& s) { return s.RemoveFirst(0); }, 0, "abcdefgh"},
+        {"RemoveLast", [](String& s) { return s.RemoveLast(3); }, 3, "abcde"},
+        {"RemoveFirstW in characters", [](String& s) { return s.RemoveFirstW(1); }, 1, "cdefgh"},
+        {"RemoveLastW cut", [](String& s) { return s.RemoveLastW(9); }, 4, ""},
+        {"KeepRange middle", [](String& s) { return s.KeepRange(2, 3); }, 2, "cde"},
+        {"KeepRange to the end does not wrap", [](String& s) { return s.KeepRange(2, INT_MAX); }, 2, "cdefgh"},
+        {"KeepRange negative position", [](String& s) { return s.KeepRange(-2, 5); }, 0, "abc"},
+        {"KeepRange beyond the end", [](String& s) { return s.KeepRange(10, 5); }, 8, ""},
+        {"KeepRangeW", [](String& s) { return s.KeepRangeW(1, 2); }, 1, "cdef"},
+        {"KeepRangeW to the end", [](String& s) { return s.KeepRangeW(3, INT_MAX); }, 3, "gh"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        String s("abcdefgh");
+        EXPECT_EQ(r.result, r.op(s));
+        EXPECT_EQ(r.after, Bytes(s));
+    }
+}
+
+TEST(StringEdit, CharacterCuts) {
+    String s(L"abcd");
+    EXPECT_FALSE(s.TruncateW(4)) << "n equal to the character count";
+    EXPECT_FALSE(s.TruncateW(-1));
+    EXPECT_EQ(L"abcd", Wide(s));
+    EXPECT_TRUE(s.TruncateW(2));
+    EXPECT_EQ(L"ab", Wide(s));
+
+    // e + acute, then a, then a combining mark run of two.
+    const wchar_t* marked = L"e\x301" L"a\x300\x20D0" L"z";
+    EXPECT_EQ(3, String(marked).VisibleLengthW());
+    struct Row { int n; bool cut; std::wstring after; };
+    const Row rows[] = {
+        {1, true, L"e\x301"},                 // the mark stays with its letter
+        {2, true, L"e\x301" L"a\x300\x20D0"},
+        {3, false, marked},                   // no more than n visible characters
+        {0, true, L""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.n);
+        String t(marked);
+        EXPECT_EQ(r.cut, t.CutVisibleW(r.n));
+        EXPECT_EQ(r.after, Wide(t));
+    }
+
+    struct PadRow { const wchar_t* text; int width; unsigned flags; std::wstring after; };
+    const PadRow pads[] = {
+        {L"ab", 4, 0, L"ab.."},
+        {L"ab", 4, String::kPadFront, L"..ab"},
+        {L"abcdef", 4, 0, L"abcdef"},                                     // never cut without 0x2
+        {L"abcdef", 4, String::kPadCut, L"abcd"},
+        {L"e\x301", 3, 0, L"e\x301."},                                    // counts units
+        {L"e\x301", 3, String::kPadVisible, L"e\x301.."},                 // counts what is seen
+        {L"e\x301xyz", 2, String::kPadVisible | String::kPadCut, L"e\x301x"},
+    };
+    for (const PadRow& p : pads) {
+        SCOPED_TRACE(p.flags);
+        String t(p.text);
+        t.PadW(p.width, L'.', p.flags);
+        EXPECT_EQ(p.after, Wide(t));
+    }
+}
+
+TEST(StringEdit, CutsAtZeroCharacters) {
+    String s("ab\0cd", 5);
+    EXPECT_EQ(2, s.CutAtNul());
+    EXPECT_EQ("ab", Bytes(s));
+    EXPECT_EQ(4, s.Capacity()) << "capacity made exact";
+
+    String w(L"ab");
+    w.AppendCharW(0);
+    w.AppendW(L"cd");
+    EXPECT_EQ(2, w.CutAtNulW());
+    EXPECT_EQ(L"ab", Wide(w));
+
+    // Content written into the buffer by an outside call.
+    String out;
+    wchar_t* buffer = out.EnsureCapacityW(10);
+    std::wcscpy(buffer, L"filled");
+    EXPECT_EQ(6, out.CutAtNulInPlaceW());
+    EXPECT_EQ(L"filled", Wide(out));
+    EXPECT_EQ(20, out.Capacity());
+
+    String full;
+    std::memset(full.EnsureCapacity(8), 'x', 8);  // no zero anywhere within the capacity
+    EXPECT_EQ(3, full.CutAtNulInPlaceW());
+    EXPECT_EQ(0, full.CharsW()[3]);
+
+    String empty;
+    EXPECT_EQ(0, empty.CutAtNulInPlaceW());
+    EXPECT_EQ(0, empty.CutAtNul());
+    EXPECT_FALSE(empty.HasBuffer());
+
+    String widen("a\xE9z");
+    EXPECT_NE(nullptr, widen.WidenInPlace());
+    EXPECT_EQ(L"a\xE9z", Wide(widen));
+    EXPECT_EQ(nullptr, empty.WidenInPlace());
+}
+
+TEST(StringCopyOut, RangesAndTargets) {
+    struct Row { int start; int count; bool ok; const char* part; const char* rest; };
+    const Row rows[] = {
+        {2, 3, true, "cde", "abfgh"},
+        {-3, 2, true, "ab", "cdefgh"},     // start raised to 0
+        {6, 100, true, "gh", "abcdef"},    // count cut
+        {8, 1, false, "", "abcdefgh"},     // nothing left at the end
+        {3, 0, false, "", "abcdefgh"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.start);
+        String s("abcdefgh");
+        String target("old");
+        EXPECT_EQ(r.ok, s.SubstringTo(target, r.count, r.start));
+        EXPECT_EQ(r.part, Bytes(target));
+        EXPECT_EQ(r.part, Bytes(s.Mid(r.start, r.count)));
+        EXPECT_EQ(r.part, Bytes(s.Extract(r.start, r.count)));
+        EXPECT_EQ(r.rest, Bytes(s));
+    }
+    String self("abcdefgh");
+    EXPECT_TRUE(self.SubstringTo(self, 3, 2));
+    EXPECT_EQ("cde", Bytes(self));
+
+    String w(L"abcdef");
+    EXPECT_EQ(L"cd", Wide(w.MidW(2, 2)));
+    EXPECT_EQ(L"ef", Wide(w.ExtractW(4, 5)));
+    EXPECT_EQ(L"abcd", Wide(w));
+    EXPECT_TRUE(w.SubstringToW(w, INT_MAX, 1));
+    EXPECT_EQ(L"bcd", Wide(w));
+
+    wchar_t out[4] = {L'x', L'x', L'x', L'x'};
+    EXPECT_TRUE(w.CopyToW(out, 0));
+    EXPECT_EQ(0, out[0]) << "n = 0 writes only the zero character";
+    EXPECT_EQ(L'x', out[1]);
+    EXPECT_TRUE(w.CopyToW(out, 2));
+    EXPECT_STREQ(L"bc", out);
+    EXPECT_FALSE(w.CopyToW(out, -1));
+    EXPECT_FALSE(w.CopyToW(nullptr, 2));
+    char bytes[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_TRUE(String("ab").CopyTo(bytes, 4));
+    EXPECT_EQ('x', bytes[2]) << "no terminator";
+    EXPECT_FALSE(String().CopyTo(bytes, 4));
+    EXPECT_FALSE(String("ab").CopyTo(bytes, 0));
+
+    String a("abc"), b("xyz"), c("longer");
+    EXPECT_EQ(&c, &String::Longer(a, c));
+    const String& equal = String::Longer(a, b);
+    EXPECT_EQ(b.Buffer() > a.Buffer() ? &b : &a, &equal);
+    EXPECT_TRUE(a.OwnsPointer(a.Chars() + 3));
+    EXPECT_FALSE(a.OwnsPointer(b.Chars()));
+}
+
+TEST(StringCopyOut, ScanTokens) {
+    struct Row { std::string text; int from; unsigned flags; bool result; std::string token; int to; };
+    const std::string kv = "key=value;next";
+    const std::string nul("ab\0cd;", 6);
+    const Row rows[] = {
+        {kv, 0, 0, true, "key", 3},
+        {kv, 4, 0, true, "value", 9},
+        {kv, 10, 0, false, "next", 14},                                // end of the content
+        {kv, 10, String::kTokenEndIsDelimiter, true, "next", 14},
+        {nul, 0, 0, true, nul.substr(0, 5), 5},                        // a zero byte is content
+        {nul, 0, String::kTokenEndsAtNul, true, "ab", 2},
+        {"abc", 4, 0, false, "untouched", 4},                          // outside
+        {"abc", -1, 0, false, "untouched", -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.from);
+        String s(r.text.data(), static_cast<int>(r.text.size()));
+        String token("untouched");
+        int position = r.from;
+        EXPECT_EQ(r.result, s.ScanToken(position, "=;", &token, r.flags));
+        EXPECT_EQ(r.token, Bytes(token));
+        EXPECT_EQ(r.to, position);
+    }
+    int position = 0;
+    EXPECT_TRUE(String("a;b").ScanToken(position, ";", nullptr, 0)) << "no target needed";
+    EXPECT_EQ(1, position);
 }
 
 // The death-test reader turns CR LF into LF, so the exact text is shown with CR and LF spelled out.
