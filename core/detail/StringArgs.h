@@ -7,9 +7,11 @@
 namespace string_detail {
 
 // Characters to bytes; INT_MAX (to the end / terminator) is kept, and values that would not
-// fit saturate so that they stay out of range instead of wrapping.
+// fit saturate below it, so that they stay out of range instead of wrapping and are not taken
+// for "to the terminator".
 inline int Bytes(int chars) {
-    if (chars == INT_MAX || chars > INT_MAX / 2) return INT_MAX;
+    if (chars == INT_MAX) return INT_MAX;
+    if (chars > INT_MAX / 2) return INT_MAX - 1;
     if (chars < INT_MIN / 2) return INT_MIN;
     return chars * 2;
 }
