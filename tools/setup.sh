@@ -7,7 +7,7 @@ deps=${DEPS_DIR:-$top/build/deps}
 export DEBIAN_FRONTEND=noninteractive
 
 need_pkgs=(cmake make python3 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
-           binutils-mingw-w64-i686 mingw-w64-i686-dev googletest wine wine32:i386
+           binutils-mingw-w64-i686 mingw-w64-i686-dev googletest wine wine32:i386 python3-cryptography
            xvfb xauth dpkg-dev iproute2 util-linux procps)
 
 missing=()

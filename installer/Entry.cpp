@@ -1,0 +1,158 @@
+#include "installer/Entry.h"
+
+#include <ole2.h>
+
+#include "core/Fatal.h"
+#include "core/ProductIdentity.h"
+#include "installer/CommandLine.h"
+#include "installer/InstallerState.h"
+#include "installer/LangText.h"
+#include "installer/Log.h"
+#include "installer/MessageBoxes.h"
+#include "installer/Notify.h"
+#include "installer/Payload.h"
+#include "installer/Uninstaller.h"
+#include "platform/Process.h"
+#include "platform/Security.h"
+
+namespace {
+
+const char kCaption[] = "Brelandor Setup";
+const wchar_t kCaptionW[] = L"Brelandor Setup";
+
+// The ANSI form of a folder when it converts without loss, else "|" and UTF-8.
+String NarrowPath(const String& wide) {
+    String out;
+    if (wide.IsEmpty()) return out;
+    BOOL lossy = FALSE;
+    int n = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.CharsW(), wide.LengthW(), nullptr, 0,
+                                  nullptr, &lossy);
+    if (n > 0 && !lossy) {
+        out.SetLength(n);
+        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.CharsW(), wide.LengthW(), out.Buffer(), n,
+                              nullptr, nullptr);
+        return out;
+    }
+    n = ::WideCharToMultiByte(CP_UTF8, 0, wide.CharsW(), wide.LengthW(), nullptr, 0, nullptr, nullptr);
+    out.SetLength(n + 1);
+    out.Buffer()[0] = '|';
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.CharsW(), wide.LengthW(), out.Buffer() + 1, n, nullptr, nullptr);
+    return out;
+}
+
+void ApplyCommandLine(const CommandLineOptions& options) {
+    AutomaticMode = options.automatic;
+    SilentMode = options.silent;
+    StartMinimised = options.minimised;
+    UninstallMode = options.uninstall;
+    if (options.hasInstallDir) {
+        InstallDir = options.installDir;
+        InstallDirNarrow = NarrowPath(InstallDir);
+    }
+    if (options.hasProductName) {
+        ProductName = options.productName;
+        ProductNameFromCommandLine = true;
+    }
+    RunAfterSuccess = options.runAfterSuccess;
+    for (int i = 0; i < 3; ++i) BatchAdditions[i] = options.batchAdditions[i];
+}
+
+void LoadIcons(HINSTANCE instance) {
+    SmallIcon = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                ::GetSystemMetrics(SM_CXSMICON),
+                                                ::GetSystemMetrics(SM_CYSMICON), 0));
+    LargeIcon = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                ::GetSystemMetrics(SM_CXICON),
+                                                ::GetSystemMetrics(SM_CYICON), 0));
+}
+
+void PumpPendingMessages() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+[[noreturn]] void RunUninstallBranch(const String& target) {
+    if (target.IsEmpty()) UsageError(String(L"Product name required"));
+    if (RunUninstall(target)) {
+        QueueNotification(UninstallNotifyAddress().Chars(), 0);
+        WriteSelfDeleteBatch();
+    }
+    ExitInstaller(0);
+}
+
+}  // namespace
+
+[[noreturn]] void ExitInstaller(int exitCode) {
+    try {
+        CloseProgressDialog();
+        if (BackgroundWindow) {
+            ::ShowWindow(BackgroundWindow, SW_MINIMIZE);
+            ::DestroyWindow(BackgroundWindow);
+            BackgroundWindow = nullptr;
+        }
+        PumpPendingMessages();
+        CloseLog();
+        StopNotificationThread();
+        NotifyCleanup();
+        ::OleUninitialize();
+    } catch (...) {
+        ::TerminateProcess(::GetCurrentProcess(), UINT(exitCode));
+    }
+    ::ExitProcess(UINT(exitCode));
+}
+
+[[noreturn]] void AbortWithMessage() {
+    QueueNotification("", 0);
+    if (!AutomaticMode) {
+        String text = GetLangText(UninstallMode ? 101 : 98);
+        String caption = GetLangText(111);
+        ShowMessageBox(text.CharsW(), caption.CharsW(), MB_ICONEXCLAMATION | MB_OK);
+    }
+    ExitInstaller(1);
+}
+
+void ConfirmCancel() {
+    String text = GetLangText(28);
+    String caption = GetLangText(20);
+    if (AskYesNo(text.CharsW(), caption.CharsW())) AbortWithMessage();
+}
+
+void ErrorBoxCallback(const char* message) {
+    if (!SilentMode) {
+        String caption = GetLangText(21);
+        if (caption.IsEmpty()) caption = String(L"Error");
+        String text;
+        int n = ::MultiByteToWideChar(1252, 0, message, -1, nullptr, 0);
+        if (n > 1) {
+            text.SetLengthExactW(n - 1);
+            ::MultiByteToWideChar(1252, 0, message, -1, text.BufferW(), n);
+        }
+        ShowMessageBox(text.CharsW(), caption.CharsW(), MB_ICONHAND | MB_OK);
+    }
+    ExitInstaller(1);
+}
+
+[[noreturn]] void InstallerMain(HINSTANCE instance) {
+    ProductIdentity& identity = TheProductIdentity();
+    identity.productName = kCaption;
+    identity.productNameW = kCaptionW;
+    // The crash reporter is not part of this build: unhandled exceptions take the system's path.
+    ::OleInitialize(nullptr);
+    SetProcessPrivilege("SeTakeOwnershipPrivilege", true, nullptr);
+    SetFatalCallback(ErrorBoxCallback);
+    InstanceHandle = instance;
+    SessionNumber = RandomInt63();
+    LoadIcons(instance);
+
+    CommandLineOptions options;
+    String error;
+    if (!ParseCommandLine(GetCommandLineArgs(), options, error)) UsageError(error);
+    ApplyCommandLine(options);
+    if (UninstallMode) RunUninstallBranch(options.uninstallTarget);
+
+    OpenPayload();
+    ExitInstaller(1);
+}

@@ -1,0 +1,11 @@
+// The uninstaller: removes what an installation of the named product made.
+#pragma once
+
+#include "core/String.h"
+
+// True when the run reached its end without failures.
+bool RunUninstall(const String& uninstallKeyName);
+// Writes and starts the self-deleting batch; true when writing it failed.
+bool WriteSelfDeleteBatch();
+// The notification address read from the product's Uninstall entry (8-bit).
+const String& UninstallNotifyAddress();

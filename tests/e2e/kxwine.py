@@ -1,0 +1,69 @@
+"""Runs the build's Windows programs inside the test run's Wine prefix.
+
+The prefix (WINEPREFIX, set by tools/test.sh) has no drive mapped to the host, so programs are
+copied into drive_c and started by their C:\\ paths. Dialogs are watched and answered by the
+boxwatch tool, which reports what the user would have seen.
+"""
+import json
+import os
+import shutil
+import subprocess
+
+BUILD = os.environ.get("KX_BUILD_DIR") or os.path.join(os.path.dirname(__file__), "..", "..", "build")
+PREFIX = os.environ.get("WINEPREFIX", "")
+DRIVE_C = os.path.join(PREFIX, "drive_c")
+
+
+def host_path(windows_path):
+    """The host path of a C:\\ path inside the prefix."""
+    assert windows_path[:3].upper() == "C:\\", windows_path
+    return os.path.join(DRIVE_C, *windows_path[3:].split("\\"))
+
+
+def place(host_file, windows_dir="C:\\kxbin", name=None):
+    """Copies a file into the prefix and answers its C:\\ path."""
+    name = name or os.path.basename(host_file)
+    target_dir = host_path(windows_dir)
+    os.makedirs(target_dir, exist_ok=True)
+    shutil.copyfile(host_file, os.path.join(target_dir, name))
+    return windows_dir + "\\" + name
+
+
+def built(relative):
+    return os.path.join(BUILD, relative)
+
+
+class Run:
+    def __init__(self, exit_code, dialogs, output):
+        self.exit_code = exit_code
+        self.dialogs = dialogs
+        self.output = output
+
+    def __repr__(self):
+        return "Run(exit=%r, dialogs=%r)" % (self.exit_code, self.dialogs)
+
+
+def run(program, *args, press=(), timeout_ms=60000):
+    """Starts a program under boxwatch; answers its exit code and the dialogs it showed."""
+    watcher = place(built("tools/boxwatch.exe"))
+    command = ["wine", watcher, "--timeout", str(timeout_ms)]
+    for choice in press:
+        command += ["--press", choice]
+    command += ["--", program, *args]
+    result = subprocess.run(command, cwd=DRIVE_C, stdin=subprocess.DEVNULL, capture_output=True,
+                            timeout=timeout_ms / 1000 + 60)
+    dialogs, exit_code = [], None
+    for line in result.stdout.decode("utf-8", "replace").splitlines():
+        line = line.strip()
+        if not line.startswith("{"):
+            continue
+        record = json.loads(line)
+        if "exit" in record:
+            exit_code = record["exit"]
+        elif "caption" in record:
+            dialogs.append(record)
+        elif "timeout" in record:
+            raise AssertionError("program did not end within %d ms" % timeout_ms)
+    if exit_code is None:
+        raise AssertionError("boxwatch gave no exit code: %r" % result.stdout)
+    return Run(exit_code & 0xFFFFFFFF if exit_code < 0 else exit_code, dialogs, result.stdout)
