@@ -43,15 +43,18 @@ class Run:
         return "Run(exit=%r, dialogs=%r)" % (self.exit_code, self.dialogs)
 
 
-def run(program, *args, press=(), timeout_ms=60000):
-    """Starts a program under boxwatch; answers its exit code and the dialogs it showed."""
+def run(program, arguments="", press=(), timeout_ms=60000):
+    """Starts a program under boxwatch with the command line `program arguments` exactly as
+    written (no quoting added); answers its exit code and the dialogs it showed."""
     watcher = place(built("tools/boxwatch.exe"))
     command = ["wine", watcher, "--timeout", str(timeout_ms)]
     for choice in press:
         command += ["--press", choice]
-    command += ["--", program, *args]
+    command += ["--", program]
+    env = dict(os.environ)
+    env["BOXWATCH_COMMAND_LINE"] = program + (" " + arguments if arguments else "")
     result = subprocess.run(command, cwd=DRIVE_C, stdin=subprocess.DEVNULL, capture_output=True,
-                            timeout=timeout_ms / 1000 + 60)
+                            timeout=timeout_ms / 1000 + 60, env=env)
     dialogs, exit_code = [], None
     for line in result.stdout.decode("utf-8", "replace").splitlines():
         line = line.strip()
@@ -66,4 +69,6 @@ def run(program, *args, press=(), timeout_ms=60000):
             raise AssertionError("program did not end within %d ms" % timeout_ms)
     if exit_code is None:
         raise AssertionError("boxwatch gave no exit code: %r" % result.stdout)
-    return Run(exit_code & 0xFFFFFFFF if exit_code < 0 else exit_code, dialogs, result.stdout)
+    # GetExitCodeProcess as a signed 32-bit value: -1 stays -1 (wine itself would report 255).
+    exit_code &= 0xFFFFFFFF
+    return Run(exit_code - (1 << 32) if exit_code >= 1 << 31 else exit_code, dialogs, result.stdout)

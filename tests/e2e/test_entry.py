@@ -30,16 +30,18 @@ class EntryTest(unittest.TestCase):
 
     def test_usage_errors_show_the_fatal_box_and_exit_minus_one(self):
         cases = [
-            (["/x"], "Illegal command line atom:\r\nx"),
-            (["stray"], "Unexpected command line parameter:\r\nstray"),
-            (["/u"], "Product name required"),
-            (["/u:"], "Product name required"),
-            (["/silent", "/Uninstall"], "Product name required"),  # the fatal box shows even when silent
+            ("/x", "Illegal command line atom:\r\nx"),
+            ("stray", "Unexpected command line parameter:\r\nstray"),
+            ("/a \"quoted\"", "Unexpected command line parameter:\r\n\"quoted\""),
+            ("/u", "Product name required"),
+            ("/u:", "Product name required"),
+            ("/silent /Uninstall", "Product name required"),  # the fatal box shows even when silent
+            ("/x%s%n%s", "Illegal command line atom:\r\nx%s%n%s"),  # an atom is text, never a format
         ]
         for args, message in cases:
             with self.subTest(args=args):
-                run = kxwine.run(self.setup, *args)
-                self.assertEqual(255, run.exit_code)
+                run = kxwine.run(self.setup, args)
+                self.assertEqual(-1, run.exit_code)
                 self.assertEqual(1, len(run.dialogs), run.dialogs)
                 box = run.dialogs[0]
                 self.assertEqual("FATAL ERROR - Brelandor Setup", box["caption"])

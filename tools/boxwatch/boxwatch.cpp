@@ -4,6 +4,7 @@
 //
 //   boxwatch [--press TEXT|#ID]... [--timeout MS] -- program [args...]
 //
+// With BOXWATCH_COMMAND_LINE set, that text is the program's whole command line, verbatim.
 // Each dialog gets the next --press choice (the last one repeats); without any, the default
 // button is pressed. TEXT matches a button's caption without '&', ignoring case.
 #include <windows.h>
@@ -193,11 +194,16 @@ int wmain(int argc, wchar_t** argv) {
         fputws(L"usage: boxwatch [--press TEXT|#ID]... [--timeout MS] -- program [args...]\n", stderr);
         return 125;
     }
-    // The program's own command line is passed on verbatim: everything after " -- ".
+    // The program's command line: BOXWATCH_COMMAND_LINE verbatim when set (no quoting rules of
+    // any launcher in between), else everything after " -- ".
     std::wstring cmd;
     const wchar_t* whole = GetCommandLineW();
     const wchar_t* rest = wcsstr(whole, L" -- ");
-    if (rest) {
+    wchar_t raw[32768];
+    DWORD rawLength = GetEnvironmentVariableW(L"BOXWATCH_COMMAND_LINE", raw, 32768);
+    if (rawLength > 0 && rawLength < 32768) {
+        cmd = raw;
+    } else if (rest) {
         cmd = rest + 4;
     } else {
         for (int k = i; k < argc; ++k) cmd += (k > i ? L" " : L"") + QuoteArg(argv[k]);
