@@ -56,7 +56,7 @@ if [ ! -f "$lzma/lib/liblzma.a" ]; then
       CC=i686-w64-mingw32-gcc-posix CFLAGS="-O2" \
       --disable-shared --enable-static --disable-xz --disable-xzdec --disable-lzmadec \
       --disable-lzmainfo --disable-lzma-links --disable-scripts --disable-doc --disable-nls \
-      --enable-threads=no >/dev/null &&
+      --enable-threads=no >/dev/null 2>&1 &&
    make -s -j"$(nproc)" -C src/liblzma >/dev/null && make -s -C src/liblzma install >/dev/null)
   test -f "$lzma/lib/liblzma.a"
 fi
