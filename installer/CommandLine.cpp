@@ -1,8 +1,10 @@
 #include "installer/CommandLine.h"
 
+#include <cwchar>
+
+#include "core/CodePage.h"
 #include "core/Fatal.h"
 #include "platform/Process.h"
-#include "platform/Win.h"
 
 namespace {
 
@@ -47,11 +49,7 @@ String BatchAddition(const String& rest) {
     RemoveTrailing(wide, L'"');
     BackQuotesToQuotes(wide);
     String narrow;
-    int n = ::WideCharToMultiByte(CP_ACP, 0, wide.CharsW(), wide.LengthW(), nullptr, 0, "?", nullptr);
-    if (n > 0) {
-        narrow.SetLength(n);
-        ::WideCharToMultiByte(CP_ACP, 0, wide.CharsW(), wide.LengthW(), narrow.Buffer(), n, "?", nullptr);
-    }
+    WideStringToCodePage(wide, narrow, kAnsiCodePage, "?");
     String out;
     for (int i = 0; i < narrow.Length(); ++i) {
         if (narrow.CharAt(i) == '~' && narrow.CharAt(i + 1) == '~') {

@@ -2,6 +2,7 @@
 
 #include <ole2.h>
 
+#include "core/CodePage.h"
 #include "core/Fatal.h"
 #include "core/ProductIdentity.h"
 #include "installer/CommandLine.h"
@@ -125,11 +126,7 @@ void ErrorBoxCallback(const char* message) {
         String caption = GetLangText(21);
         if (caption.IsEmpty()) caption = String(L"Error");
         String text;
-        int n = ::MultiByteToWideChar(1252, 0, message, -1, nullptr, 0);
-        if (n > 1) {
-            text.SetLengthExactW(n - 1);
-            ::MultiByteToWideChar(1252, 0, message, -1, text.BufferW(), n);
-        }
+        CodePageToString(message, INT_MAX, text, 1252);
         ShowMessageBox(text.CharsW(), caption.CharsW(), MB_ICONHAND | MB_OK);
     }
     ExitInstaller(1);
