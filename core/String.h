@@ -222,6 +222,10 @@ public:
     // Content search, comparison, trimming, splitting and case go below (StringSearch.cpp);
     // number and code-page conversions after them, each in its own source file.
 
+    // Scrambling (Blowfish.cpp): XOR with the word as a repeated little-endian 4-byte
+    // pattern, the 1 to 3 trailing bytes with its low bytes in order. Twice restores.
+    void XorWithWord(uint32_t word);
+
 private:
     // True when p lies in the block (content, terminator or spare room).
     bool InBlock(const void* p) const {
