@@ -450,18 +450,28 @@ TEST(LineReaders, BreaksPairsLimitsAndEnd) {
 }
 
 TEST(LineReaders, AnOddTrailingByteIsNotSwallowed) {
+    struct Row {
+        const char* what;
+        std::string bytes;
+    };
+    const Row rows[] = {
+        {"after a CR there is no LF unit to pair with", std::string("a\0\r\0b", 5)},
+        {"the line runs into the odd byte", std::string("a\0c\0b", 5)},
+    };
     for (Source source : kSeekableSources) {
-        SCOPED_TRACE(Name(source));
-        auto in = OpenSeekable(source, std::string("a\0\r\0b", 5));
-        String line;
-        ASSERT_TRUE(in->ReadLineW(line, 10));  // CR, then one byte: no LF unit to pair with
-        EXPECT_EQ(std::string("a\0\r\0", 4), Bytes(line));
-        EXPECT_EQ(4, in->Tell());
-        EXPECT_FALSE(in->ReadLineW(line, 10));
-        EXPECT_EQ(4, in->Tell());
-        EXPECT_FALSE(in->MatchWord('b'));
-        EXPECT_EQ(4, in->Tell());
-        EXPECT_TRUE(in->MatchByte('b'));
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(Name(source)) + ": " + row.what);
+            auto in = OpenSeekable(source, row.bytes);
+            String line;
+            ASSERT_TRUE(in->ReadLineW(line, 10));
+            EXPECT_EQ(row.bytes.substr(0, 4), Bytes(line));
+            EXPECT_EQ(4, in->Tell());
+            EXPECT_FALSE(in->ReadLineW(line, 10));
+            EXPECT_EQ(4, in->Tell());
+            EXPECT_FALSE(in->MatchWord('b'));
+            EXPECT_EQ(4, in->Tell());
+            EXPECT_TRUE(in->MatchByte('b'));
+        }
     }
 }
 
