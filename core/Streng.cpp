@@ -53,16 +53,6 @@ bool Streng::PeekWord(uint16_t& out) {
     return true;
 }
 
-uint8_t Streng::PeekByteValue() {
-    uint8_t b = 0;
-    return PeekByte(b) ? b : 0;
-}
-
-uint16_t Streng::PeekWordValue() {
-    uint16_t u = 0;
-    return PeekWord(u) ? u : 0;
-}
-
 uint8_t Streng::PrevByte() {
     if (position_ < 1 || position_ > Size()) return 0;
     return static_cast<uint8_t>(data_.Chars()[position_ - 1]);

@@ -17,11 +17,9 @@ public:
     bool Read(void* buffer, int n) override;  // short: the rest of the buffer zeroed, at the end
     int ReadSome(void* buffer, int n) override;
 
-    // Stream
+    // Stream (the value peeks and PrevWord use these through the generic forms)
     bool PeekByte(uint8_t& out) override;
     bool PeekWord(uint16_t& out) override;
-    uint8_t PeekByteValue() override;
-    uint16_t PeekWordValue() override;
     uint8_t PrevByte() override;
     bool Skip(int n) override;
     bool AtEnd() override;
