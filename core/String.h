@@ -226,6 +226,49 @@ public:
     // pattern, the 1 to 3 trailing bytes with its low bytes in order. Twice restores.
     void XorWithWord(uint32_t word);
 
+    // Numbers in the content (StringNumber.cpp; rules and flags in core/Number.h).
+    // Parsers at a position: a null position means 0; the position moves past what was read.
+    double ParseDoubleAt(int* position = nullptr) const;  // -1.7e308 outside the content
+    int ParseIntAt(int* position = nullptr) const;        // INT_MIN outside
+    int ParseHexAt(int* position = nullptr) const;        // 0 outside or without a hex digit
+    uint64_t ParseUInt64AtW(int* position = nullptr) const;  // characters; all bits set outside
+    int ToInt() const;
+    int ToIntW() const;
+    int64_t ToInt64() const;
+    int64_t ToInt64W() const;
+    uint64_t ToUInt64() const;
+    uint64_t ToUInt64W() const;
+    // The number at the first digit, '+', '-' or '.' at or after a position (commas in the
+    // digits passed over); 0 when there is none.
+    int FirstIntFrom(int position = 0) const;
+    int FirstIntFromW(int position = 0) const;
+    int64_t FirstInt64From(int position = 0) const;
+    int64_t FirstInt64FromW(int position = 0) const;
+    double FirstDoubleFrom(int position = 0) const;
+    double FirstDoubleFromW(int position = 0) const;
+    int FindNumberStart(int position = 0) const;   // index or -1
+    int FindNumberStartW(int position = 0) const;
+    // Moves position to the first digit at or after it; the run's length; false when none.
+    bool FindDigitRunW(int& position, int& length) const;
+    // Decimal and hex printing; each replaces the content.
+    bool AssignInt(int value);
+    bool AssignUInt(unsigned value);
+    bool AssignInt64(int64_t value);
+    bool AssignUInt64(uint64_t value);
+    bool AssignIntW(int value);
+    bool AssignUIntW(unsigned value);
+    bool AssignInt64W(int64_t value);
+    bool AssignUInt64W(uint64_t value);
+    bool AssignHex(uint32_t value, int minDigits = 0);
+    bool AssignHex64(uint64_t value, int minDigits = 0);
+    bool AssignHexW(uint32_t value, int minDigits = 0);
+    bool AssignDoubleW(double value, int precision = -1);
+    // Adds delta to the trailing digits, keeping their width (a '-' before them is their sign
+    // unless noSign); without trailing digits appends defaultValue (unless INT_MIN). The new value.
+    int AddToTrailingNumberW(int delta, int defaultValue, bool noSign = false);
+    // Adds delta to the first digit run at or after position, else appends delta. The new value.
+    int AddToNumberW(int delta, int position = 0);
+
 private:
     // True when p lies in the block (content, terminator or spare room).
     bool InBlock(const void* p) const {
