@@ -16,18 +16,22 @@ void SkipWhite(const C*& p) {
     while (IsWhiteUnit(*p)) ++p;
 }
 
+// White space with 0x1, then a sign unless 0x4: the sign taken ('+' or '-'), or 0.
+template <class C>
+int ReadSign(const C*& p, int flags) {
+    if (flags & kParseSkipWhiteBefore) SkipWhite(p);
+    if ((flags & kParseNoSign) || (*p != '+' && *p != '-')) return 0;
+    return static_cast<int>(*p++);
+}
+
 template <class C>
 double ParseDoubleT(const C** cursor, int flags) {
     if (!cursor || !*cursor) return kParseDoubleFailure;
     const C* p = *cursor;
-    if (flags & kParseSkipWhiteBefore) SkipWhite(p);
-    bool negative = false;
-    if (!(flags & kParseNoSign) && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-        if (flags & kParseSpaceAfterSign)
-            while (*p == ' ') ++p;
-    }
+    const int sign = ReadSign(p, flags);
+    if (sign && (flags & kParseSpaceAfterSign))
+        while (*p == ' ') ++p;
+    const bool negative = sign == '-';
     const C* expected = p;
     double value = 0;
     bool number = false;
@@ -76,12 +80,7 @@ U ParseIntegerT(const C** cursor, int flags) {
     const U failure = static_cast<U>(static_cast<int64_t>(kParseIntFailure));
     if (!cursor || !*cursor) return failure;
     const C* p = *cursor;
-    if (flags & kParseSkipWhiteBefore) SkipWhite(p);
-    bool negative = false;
-    if (!(flags & kParseNoSign) && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
+    const bool negative = ReadSign(p, flags) == '-';
     const C* expected = p;
     U value = 0;
     bool number = false;

@@ -25,6 +25,14 @@ int FindNumberStartT(const C* text, int n, int position) {
     return -1;
 }
 
+template <class R, class C, class Parse>
+R FirstNumberFrom(const C* text, int n, int position, Parse parse) {
+    int i = FindNumberStartT(text, n, position);
+    if (i < 0) return 0;
+    const C* p = text + i;
+    return parse(&p);
+}
+
 // Decimal text of value, zero-filled to at least width digits, as UTF-16.
 int WriteDecimalW(wchar_t* text, int64_t value, int width) {
     wchar_t digits[24];
@@ -98,45 +106,34 @@ int String::FindNumberStartW(int position) const {
 }
 
 int String::FirstIntFrom(int position) const {
-    int i = FindNumberStart(position);
-    if (i < 0) return 0;
-    const char* p = Chars() + i;
-    return ParseInt(&p, kParseThousands);
+    return FirstNumberFrom<int>(Chars(), length_, position, [](const char** p) { return ParseInt(p, kParseThousands); });
 }
 
 int String::FirstIntFromW(int position) const {
-    int i = FindNumberStartW(position);
-    if (i < 0) return 0;
-    const wchar_t* p = CharsW() + i;
-    return ParseIntW(&p, kParseThousands);
+    return FirstNumberFrom<int>(CharsW(), LengthW(), position,
+                                [](const wchar_t** p) { return ParseIntW(p, kParseThousands); });
 }
 
 int64_t String::FirstInt64From(int position) const {
-    int i = FindNumberStart(position);
-    if (i < 0) return 0;
-    const char* p = Chars() + i;
-    return ParseInt64(&p, kParseThousands);
+    return FirstNumberFrom<int64_t>(Chars(), length_, position,
+                                    [](const char** p) { return ParseInt64(p, kParseThousands); });
 }
 
 int64_t String::FirstInt64FromW(int position) const {
-    int i = FindNumberStartW(position);
-    if (i < 0) return 0;
-    const wchar_t* p = CharsW() + i;
-    return ParseInt64W(&p, kParseThousands);
+    return FirstNumberFrom<int64_t>(CharsW(), LengthW(), position,
+                                    [](const wchar_t** p) { return ParseInt64W(p, kParseThousands); });
 }
 
 double String::FirstDoubleFrom(int position) const {
-    int i = FindNumberStart(position);
-    if (i < 0) return 0;
-    const char* p = Chars() + i;
-    return ParseDouble(&p, kParseThousands | kParseSpaceAfterSign);
+    return FirstNumberFrom<double>(Chars(), length_, position, [](const char** p) {
+        return ParseDouble(p, kParseThousands | kParseSpaceAfterSign);
+    });
 }
 
 double String::FirstDoubleFromW(int position) const {
-    int i = FindNumberStartW(position);
-    if (i < 0) return 0;
-    const wchar_t* p = CharsW() + i;
-    return ParseDoubleW(&p, kParseThousands | kParseSpaceAfterSign);
+    return FirstNumberFrom<double>(CharsW(), LengthW(), position, [](const wchar_t** p) {
+        return ParseDoubleW(p, kParseThousands | kParseSpaceAfterSign);
+    });
 }
 
 bool String::FindDigitRunW(int& position, int& length) const {
