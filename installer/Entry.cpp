@@ -12,6 +12,8 @@
 #include "installer/MessageBoxes.h"
 #include "installer/Notify.h"
 #include "installer/Payload.h"
+#include "installer/Pipeline.h"
+#include "installer/Settings.h"
 #include "installer/Uninstaller.h"
 #include "platform/Process.h"
 #include "platform/Security.h"
@@ -106,7 +108,7 @@ void PumpPendingMessages() {
 }
 
 [[noreturn]] void AbortWithMessage() {
-    QueueNotification("", 0);
+    QueueNotification(Settings.addresses[kAbortAddress].Chars(), 0);
     if (!AutomaticMode) {
         String text = GetLangText(UninstallMode ? 101 : 98);
         String caption = GetLangText(111);
@@ -150,6 +152,12 @@ void ErrorBoxCallback(const char* message) {
     ApplyCommandLine(options);
     if (UninstallMode) RunUninstallBranch(options.uninstallTarget);
 
-    OpenPayload();
-    ExitInstaller(1);
+    ResetSettings();
+    Streng settings;
+    OpenPayload(settings);
+    ReadSettings(settings);
+    ExpandTextPlaceholders(Settings.installerTitle);
+    QueueNotification(Settings.addresses[kStartAddress].Chars(), 0);
+    BuildUninstallerImage(OwnInstallerFile(), InstallOptions2);
+    RunInstallation();
 }

@@ -177,9 +177,9 @@ void ReadPayloadHeader(const uint8_t* section, uint32_t sectionBytes) {
     String version;
     PayloadReadStr(version);
     if (CompareVersion(version.Chars(), kEngineVersion) != 0)
-        FatalError("The installer version (%s) does not match the version of %s (%s).  Close all "
+        FatalError("The installer version (41.1.1) does not match the version of %s (%s).  Close all "
                    "applications and reinstall %s.",
-                   kEngineVersion, kCaption, version.Chars(), kCaption);
+                   kCaption, version.Chars(), kCaption);
     InstallOptions3 = PayloadReadU32();
     h.settingsLength = PayloadReadU32();
     if (h.settingsLength < 1 || h.settingsLength > kMaxSettingsLength) CorruptInstallerError(22);
@@ -275,6 +275,8 @@ namespace {
 // The running program's own file, open until the process ends (the archive may be read from
 // it later).
 Streng g_ownFile;
+const uint8_t* g_mapped = nullptr;
+uint32_t g_mappedBytes = 0;
 }
 
 void OpenPayload(Streng& settings) {
@@ -302,8 +304,13 @@ void OpenPayload(Streng& settings) {
     const uint8_t* mapped = reinterpret_cast<const uint8_t*>(::GetModuleHandleW(nullptr)) + s.virtualAddress;
     uint32_t mappedBytes = s.sizeOfRawData;
     if (s.virtualSize && s.virtualSize < mappedBytes) mappedBytes = s.virtualSize;
+    g_mapped = mapped;
+    g_mappedBytes = mappedBytes;
     ReadPayloadHeader(mapped, mappedBytes);
     DecodeSettings(settings);
 }
+
+const uint8_t* MappedPayloadSection() { return g_mapped; }
+uint32_t MappedPayloadBytes() { return g_mappedBytes; }
 
 Stream& OwnInstallerFile() { return g_ownFile; }

@@ -70,6 +70,11 @@ int64_t UninstallerImageSize();
 
 // Runs the steps above on the running program's own file and mapped section.
 void OpenPayload(Streng& settings);
+// The running program's own file, open until the process ends.
+Stream& OwnInstallerFile();
+// The mapped payload section and its size (after OpenPayload).
+const uint8_t* MappedPayloadSection();
+uint32_t MappedPayloadBytes();
 
 // Ends the program with the numbered corrupt-installer message (exit code -1).
 [[noreturn]] void CorruptInstallerError(int number);
