@@ -18,6 +18,10 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "core/SearchFlags.h"
+
+struct ReplaceOptions;
+
 class String {
 public:
     // Construction. The copy constructor is the copy-construction of the type.
@@ -221,6 +225,237 @@ public:
 
     // Content search, comparison, trimming, splitting and case go below (StringSearch.cpp);
     // number and code-page conversions after them, each in its own source file.
+
+    // ---- Content search, comparison, trimming, splitting and case ----
+    // Results: comparisons negative/0/positive, searches an index or -1, removals a count.
+    // Null texts and sets are accepted everywhere. Unless an operation says otherwise, 8-bit
+    // no-case rules fold ASCII letters, UTF-16 no-case comparisons of whole texts use the
+    // system comparison (invariant locale) and single UTF-16 characters the library's mapping.
+
+    // Comparison. The terminator takes part, so a proper prefix sorts first.
+    int Compare(const String& other, bool caseSensitive = true, int maximum = INT_MAX) const;
+    int CompareCStr(const char* text, bool caseSensitive = true, int maximum = INT_MAX) const;
+    int CompareNoCaseWStr(const wchar_t* text, int n = INT_MAX) const;
+    int CompareNoCaseW(const String& other) const;
+    // INT_MAX when n <= 0 or the n bytes at position do not lie inside the content.
+    int CompareAt(int position, int n, const char* text, bool caseSensitive = true) const;
+
+    // Equality.
+    bool Equals(const String& other) const;
+    bool IsEqual(const String& other) const;
+    bool operator!=(const String& other) const;
+    bool IsEqualCStr(const char* text) const;
+    bool IsEqualBytes(const void* bytes, int n) const;
+    bool IsEqualNoCase(const char* text) const;
+    bool IsEqualNoCaseBytes(const void* bytes, int n) const;
+    bool IsAnyOf(const char* first, ...) const;  // texts ended by a null pointer
+    bool IsEqualW(const String& other) const;
+    bool IsEqualWStr(const wchar_t* text) const;
+    bool IsEqualWN(const wchar_t* text, int n) const;
+    bool IsEqualNoCaseW(const String& other) const;
+    bool IsEqualNoCaseWStr(const wchar_t* text) const;
+    bool IsEqualNoCaseWN(const wchar_t* text, int n) const;
+
+    // Prefixes and suffixes: the first or last n units of the given text (INT_MAX = all of it);
+    // an empty prefix or suffix never matches.
+    bool StartsWith(const char* prefix, int n = INT_MAX) const;
+    bool StartsWithNoCase(const char* prefix, int n = INT_MAX) const;
+    bool StartsWithW(const wchar_t* prefix, int n = INT_MAX) const;
+    bool StartsWithNoCaseW(const wchar_t* prefix, int n = INT_MAX) const;
+    bool StartsWithStringNoCaseW(const String& prefix, int n = INT_MAX) const;
+    bool StartsWithAnyOf(const char* set) const;
+    bool StartsWithAnyOfW(const wchar_t* set) const;
+    bool StartsWithChar(char c) const;     // an empty String starts with 0
+    bool StartsWithCharW(wchar_t c) const;
+    bool EndsWithW(const wchar_t* suffix, int n = INT_MAX) const;
+    bool EndsWithStringNoCaseW(const String& suffix, int n = INT_MAX) const;
+    bool EndsWithChar(char c) const;       // an empty String ends with 0
+    bool EndsWithCharW(wchar_t c) const;
+    bool EndsWithAnyOf(const char* set) const;
+    bool EndsWithAnyOfW(const wchar_t* set) const;
+    bool EndsWithLineBreak() const;
+    bool EndsWithLineBreakOrEmpty() const;
+    bool EndsWithLineBreakOrEmptyW() const;
+
+    // Searching for one character or a set. Find flags: kSearchNoCase, kSearchSkipQuoted and
+    // kFindLengthIfAbsent; FindLast takes the first two.
+    enum : unsigned { kFindLengthIfAbsent = 0x2000 };
+    int Find(char c, int start = 0, unsigned flags = 0) const;
+    int FindW(wchar_t c, int start = 0, unsigned flags = 0) const;
+    int FindLast(char c, int start = INT_MAX, unsigned flags = 0) const;
+    int FindLastW(wchar_t c, int start = INT_MAX, unsigned flags = 0) const;
+    int FindFirstOf(const char* set, int start = 0) const;
+    int FindFirstOfW(const wchar_t* set, int start = 0) const;
+    int FindFirstNotOf(const char* set, int start = 0) const;
+    int FindFirstNotOfW(const wchar_t* set, int start = 0) const;
+    int FindLastOf(const char* set, int start = INT_MAX) const;
+    int FindLastText(const char* text, int start = INT_MAX, bool caseSensitive = true) const;
+    int FindLastTextW(const wchar_t* text, int start = INT_MAX, bool caseSensitive = true) const;
+    // Index after the first line break at or after start (CR LF and LF CR count as one).
+    enum : unsigned {
+        kLineEndSkipQuoted = 0x10,      // breaks inside double quotes do not count
+        kLineEndAtBreak = 0x40,         // the index of the break itself
+        kLineEndLengthIfAbsent = 0x80,  // the length instead of -1
+    };
+    int FindLineEnd(int start = 0, unsigned flags = 0) const;
+    // The search engine (StrFind) over the whole content; needle length INT_MAX = to its end.
+    int FindText(const char* needle, int start = 0, unsigned flags = 0, int needleLength = INT_MAX) const;
+    int FindTextW(const wchar_t* needle, int start = 0, unsigned flags = 0, int needleLength = INT_MAX) const;
+
+    // Containment and whole-text tests. Ranges: start raised to 0, count cut (INT_MAX = to the end).
+    bool Contains(const char* text) const;
+    bool ContainsChar(char c) const;
+    bool ContainsCharW(wchar_t c) const;
+    bool ContainsW(const wchar_t* text, int n = INT_MAX) const;
+    bool ContainsNoCaseW(const wchar_t* text, int n = INT_MAX) const;
+    int CountCharW(wchar_t c) const;
+    bool AllChars(bool (*test)(int), int start = 0, int count = INT_MAX) const;
+    bool AllCharsW(bool (*test)(int), int start = 0, int count = INT_MAX) const;
+    bool AllDigitsW(int start = 0, int count = INT_MAX) const;
+    bool IsAsciiW() const;
+    bool IsBlank() const;
+    bool IsBlankW() const;
+
+    // Trimming: each returns how many bytes or characters it removed.
+    int TrimLeft();
+    int TrimRight();
+    int TrimLeftW();
+    int TrimRightW();
+    int TrimLeftSet(const char* set);
+    int TrimRightSet(const char* set);
+    int TrimLeftSetW(const wchar_t* set);
+    int TrimRightSetW(const wchar_t* set);
+    int TrimLeftChar(char c);
+    int TrimRightCharW(wchar_t c);
+    int Trim();
+    int TrimW();
+    int TrimUnquote();
+    int TrimUnquoteW();
+    int StripLeading(const char* set);  // stops at a zero byte too
+
+    // Stripping one affix: true when something was removed. Prefix and suffix texts are n units
+    // (INT_MAX = to the terminator); the no-case forms fold ASCII letters only.
+    bool StripFirstChar(char c);
+    bool StripFirstCharW(wchar_t c);
+    bool StripFirstCharOfW(const wchar_t* set);
+    bool StripLastChar(char c);
+    bool StripLastCharW(wchar_t c);
+    bool StripPrefix(const char* prefix, int n = INT_MAX);
+    bool StripPrefixNoCase(const char* prefix, int n = INT_MAX);
+    bool StripPrefixW(const wchar_t* prefix, int n = INT_MAX);
+    bool StripPrefixNoCaseW(const wchar_t* prefix, int n = INT_MAX);
+    bool StripPrefixStringNoCaseW(const String& prefix);
+    bool StripSuffix(const char* suffix, int n = INT_MAX);
+    bool StripSuffixNoCase(const char* suffix, int n = INT_MAX);
+    bool StripSuffixW(const wchar_t* suffix, int n = INT_MAX);
+    bool StripSuffixNoCaseW(const wchar_t* suffix, int n = INT_MAX);
+    bool StripSuffixStringNoCaseW(const String& suffix);
+    bool StripEnclosing(char c);
+    bool StripEnclosingW(wchar_t c);
+    bool StripEnclosingPair(char open, char close);
+
+    // Adding an affix when it is missing: true when something was added.
+    bool EnsureLineEnd();
+    bool EnsureLineEndW();
+    bool EnsureTrailingCrLf();
+    bool EnsureLeadingChar(char c);
+    bool EnsureTrailingCharW(wchar_t c);
+    bool EnsurePrefixW(const wchar_t* text, int n = INT_MAX);
+    bool EnsureSuffixW(const wchar_t* text, int n = INT_MAX);
+    bool EnsureEnclosedW(wchar_t c);
+
+    // Cutting at a character or set.
+    bool CutAtFirst(char c);
+    bool CutAtFirstW(wchar_t c);
+    bool CutAfterLast(char c);
+    bool CutAtLastW(wchar_t c);
+    bool CutAtFirstOf(const char* set);
+    bool CutAtFirstSpace();
+    int DropThroughFirst(char c);       // bytes removed, -1 when absent
+    int DropThroughLast(char c);
+    int DropBeforeLastOf(const char* set);  // the found byte's former index, -1 when none
+    int DropFirstLine();                // bytes removed, 0 without a line break
+    bool DropFirstCharW();
+    String TakeQuotedW(int index);      // a quoted run at index, doubled quotes collapsed
+
+    // Removing characters. RemoveChars flags (kSearchNoCase and kSearchSkipQuoted as in the
+    // search flags) plus:
+    enum : unsigned {
+        kRemoveOne = 0x8,          // stop after the first removal
+        kRemoveBackward = 0x20,    // walk backward from min(start, last index)
+        kRemoveLeadingRun = 0x40,  // the first character that stays ends the walk
+        kRemoveNotInSet = 0x80,    // remove the characters outside the set
+    };
+    int RemoveChar(char c, int start = 0, int count = INT_MAX);
+    int RemoveChars(const char* set, int start = 0, unsigned flags = 0);
+    int RemoveCharsW(const wchar_t* set, int start = 0, unsigned flags = 0);
+    int RemoveAllW(const wchar_t* text, int maximum = INT_MAX, bool caseSensitive = true);
+
+    // Taking out: the taken text is returned and removed from this String.
+    char PopFirstByte();      // 0 for an empty String
+    wchar_t PopFirstCharW();
+    String PopLine();         // without its break (CR, LF, CR LF, LF CR or a zero)
+    String PopLineW();
+    String PopLineWithBreak();
+    String PopFieldW(wchar_t separator);
+    String ExtractFromChar(char c);
+    String ExtractFrom(const char* text, unsigned flags = 0);
+    String ExtractQuoted(char quote, int position);
+    String ExtractQuotedW(wchar_t quote, int position);
+
+    // Splitting at one place into before and after (the separator dropped); false, targets
+    // unchanged, when there is nothing to split at. A target may be this String.
+    bool SplitAt(const char* separator, String& before, String& after) const;
+    bool SplitAtPos(int position, String& before, String& after) const;
+    bool SplitAtLast(char c, String& before, String& after) const;
+
+    // Cursor helpers: advance position past repeats and return how many were skipped.
+    int SkipChar(int& position, char c) const;
+    int SkipCharW(int& position, wchar_t c) const;
+    int SkipWhiteAt(int& position) const;
+
+    // Whole-text changes.
+    int ToCrLf();   // line ends changed
+    int ToCrLfW();
+    int MakeLower();
+    int MakeUpper();
+    int MakeLowerW();
+    int MakeUpperW();  // stops at the first zero character
+    void SwapByteOrderW();
+    // Removes the characters of removeSet, then turns hex digit pairs into bytes: the byte
+    // count, -1 for an odd number of digits, -2 for a character that is not a hex digit.
+    int DecodeHexW(const wchar_t* removeSet);
+
+    // Search and replace (flags: the search flags). The front ends take (search, replacement,
+    // flags, start, maximum, skip count). The result is the number of matches counted, or with
+    // kSearchFirstOnly the position of the replaced match or -1.
+    int SearchReplace(ReplaceOptions& options);
+    int SearchReplaceW(ReplaceOptions& options);
+    int SearchReplaceBytes(const void* search, int searchLength, const void* replacement,
+                           int replacementLength, unsigned flags = 0, int start = 0,
+                           int maximum = INT_MAX, int skipCount = 0);
+    int SearchReplaceStr(const char* search, const char* replacement, unsigned flags = 0,
+                         int start = 0, int maximum = INT_MAX, int skipCount = 0);
+    int SearchReplaceStrString(const char* search, const String& replacement, unsigned flags = 0,
+                               int start = 0, int maximum = INT_MAX, int skipCount = 0);
+    int SearchReplaceBytesW(const wchar_t* search, int searchLength, const wchar_t* replacement,
+                            int replacementLength, unsigned flags = 0, int start = 0,
+                            int maximum = INT_MAX, int skipCount = 0);
+    int SearchReplaceStrW(const wchar_t* search, const wchar_t* replacement, unsigned flags = 0,
+                          int start = 0, int maximum = INT_MAX, int skipCount = 0);
+    int SearchReplaceStrStringW(const wchar_t* search, const String& replacement,
+                                unsigned flags = 0, int start = 0, int maximum = INT_MAX,
+                                int skipCount = 0);
+    int SearchReplaceStringStringW(const String& search, const String& replacement,
+                                   unsigned flags = 0, int start = 0, int maximum = INT_MAX,
+                                   int skipCount = 0);
+    int ReplaceChar(char from, char to, bool caseSensitive = true);
+    int ReplaceCharW(wchar_t from, wchar_t to, bool caseSensitive = true);
+    int ReplaceCharByStr(char c, const char* text, unsigned flags = 0);
+    int ReplaceTextByChar(const char* text, char c, unsigned flags = 0);
+    int ReplaceTextByCharW(const wchar_t* text, wchar_t c, unsigned flags = 0);
+    bool ReplaceFirst(const char* text, const char* replacement);
+    bool ReplaceFirstW(const wchar_t* text, const wchar_t* replacement);
 
     // Scrambling (Blowfish.cpp): XOR with the word as a repeated little-endian 4-byte
     // pattern, the 1 to 3 trailing bytes with its low bytes in order. Twice restores.
