@@ -4,6 +4,7 @@
 #include "core/CharClass.h"
 #include "core/CodePage.h"
 #include "core/DateTime.h"
+#include "core/Number.h"
 
 namespace {
 
@@ -93,6 +94,22 @@ String DateTime::Format(const char* format) const {
             break;
         case 'W':
             if (!IsNull()) AppendPrefix(out, WeekdayName(weekday), twice);
+            break;
+        case 'D':
+            if (twice) {
+                OrdinalWords(out, day);
+            } else {
+                OrdinalSuffix(out, day);
+            }
+            break;
+        case 'Y':
+            if (twice) {
+                NumberToWords(out, year, kWordsYear);
+            } else {
+                const int lastTwo = year % 100;
+                if (lastTwo < 10) out.AppendBytes("Oh ", 3);
+                NumberToWords(out, lastTwo, kWordsPlain);
+            }
             break;
         case 'b': out.Append(UtcBiasText(UtcBias())); break;
         case 'a':
