@@ -66,6 +66,9 @@ public:
     // A null or empty format uses DefaultDateTimeFormat().
     String Format(const char* format) const;
     String FormatW(const char* format) const;  // UTF-16, from the ANSI code page
+    // The date in the locale's wording (FormatDate: a picture such as "dd MMMM yyyy", or null
+    // for the locale format the flags choose); empty for a null date.
+    String FormatLocale(const char* format, int flags) const;
 
     // True when a time was read. A date (month/day/year), then optionally ',' ':' or 'T', a time
     // and a zone offset "+hhmm" / "-hhmm", which is turned into local time.

@@ -3,6 +3,7 @@
 
 #include "core/CharClass.h"
 #include "core/CodePage.h"
+#include "core/DateText.h"
 #include "core/DateTime.h"
 #include "core/Number.h"
 
@@ -140,6 +141,12 @@ String DateTime::FormatW(const char* format) const {
     String wide;
     CodePageStringToWide(Format(format), wide, kAnsiCodePage);
     return wide;
+}
+
+String DateTime::FormatLocale(const char* format, int flags) const {
+    String text;
+    if (!IsNull()) FormatDate(text, year, month, day, format, flags);
+    return text;
 }
 
 String FormatCurrentTime(const char* format) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/detail/WinApi.h"
+#include "core/DateText.h"
 
 namespace {
 
@@ -326,6 +327,16 @@ TEST(DateTimeFormat, LetterCodes) {
     ASSERT_EQ(bias.size(), 5u);
     EXPECT_TRUE(bias[0] == '+' || bias[0] == '-');
     EXPECT_EQ(bias, Bytes(UtcBiasText(thursday.UtcBias())));
+}
+
+TEST(DateTimeFormat, LocaleWordingOfTheDate) {
+    // The suite runs under the en-US locale.
+    const DateTime may = At(2024, 5, 1, 10, 0, 0);
+    EXPECT_EQ(Bytes(may.FormatLocale("dddd, d MMMM yyyy", 0)), "Wednesday, 1 May 2024");
+    EXPECT_EQ(Wide(may.FormatLocale("MMM. d", kDateWide)), L"May 1");
+    EXPECT_EQ(Bytes(may.FormatLocale(nullptr, kDateShort)), "5/1/2024");
+    EXPECT_TRUE(At(2024, 2, 30).FormatLocale("d MMMM", 0).IsEmpty()) << "a null date";
+    EXPECT_TRUE(DateTime().FormatLocale(nullptr, kDateLong).IsEmpty());
 }
 
 TEST(DateTimeFormat, BiasAndDurationTexts) {
