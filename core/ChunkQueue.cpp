@@ -5,35 +5,20 @@
 
 #include "core/Memory.h"
 
-ChunkQueue::~ChunkQueue() {
-    while (head_) DropFirst();
-}
-
-ChunkQueue::Chunk* ChunkQueue::NewTail() {
-    Chunk* chunk = new Chunk;
-    if (tail_) tail_->next = chunk;
-    else head_ = chunk;
-    tail_ = chunk;
-    return chunk;
-}
-
 void ChunkQueue::DropFirst() {
-    Chunk* first = head_;
-    head_ = first->next;
-    if (!head_) tail_ = nullptr;
-    delete first;
+    chunks_.RemoveFirst();
     readOffset_ = 0;
 }
 
 void ChunkQueue::DropUsedUpFirst() {
-    if (head_ && readOffset_ >= head_->text.Length()) DropFirst();
+    if (FirstChunk() && readOffset_ >= FirstChunk()->Length()) DropFirst();
 }
 
 String* ChunkQueue::AppendBytes(const void* bytes, int n) {
     if (n <= 0) return nullptr;
-    String& text = NewTail()->text;
-    std::memcpy(text.SetLengthExact(n), bytes, n);
-    return &text;
+    String* chunk = chunks_.NewTail();
+    std::memcpy(chunk->SetLengthExact(n), bytes, n);
+    return chunk;
 }
 
 String* ChunkQueue::AppendBytesW(const wchar_t* units, int count) {
@@ -44,22 +29,22 @@ String* ChunkQueue::AppendBytesW(const wchar_t* units, int count) {
 
 String* ChunkQueue::AppendString(String& text) {
     if (text.IsEmpty()) return nullptr;
-    String& chunk = NewTail()->text;
-    chunk.TakeFrom(text);
-    return &chunk;
+    String* chunk = chunks_.NewTail();
+    chunk->TakeFrom(text);
+    return chunk;
 }
 
 int ChunkQueue::Available() const {
     long long total = -static_cast<long long>(readOffset_);
-    for (const Chunk* c = head_; c; c = c->next) total += c->text.Length();
+    for (auto* node = chunks_.Head(); node; node = node->next) total += node->value.Length();
     return total > INT_MAX ? INT_MAX : static_cast<int>(total);
 }
 
 bool ChunkQueue::HasAtLeast(int n) const {
-    if (!head_) return false;
+    if (!FirstChunk()) return false;
     long long total = -static_cast<long long>(readOffset_);
-    for (const Chunk* c = head_; c; c = c->next) {
-        total += c->text.Length();
+    for (auto* node = chunks_.Head(); node; node = node->next) {
+        total += node->value.Length();
         if (total >= n) return true;
     }
     return total >= n;
@@ -71,20 +56,22 @@ bool ChunkQueue::Read(void* buffer, int n) {
     char* out = static_cast<char*>(buffer);
     int copied = 0;
     while (copied < n) {
-        const int left = head_->text.Length() - readOffset_;
+        const String& chunk = *FirstChunk();
+        const int left = chunk.Length() - readOffset_;
         const int take = n - copied < left ? n - copied : left;
-        std::memcpy(out + copied, head_->text.Chars() + readOffset_, take);
+        std::memcpy(out + copied, chunk.Chars() + readOffset_, take);
         copied += take;
         readOffset_ += take;
-        if (readOffset_ >= head_->text.Length()) DropFirst();
+        if (readOffset_ >= chunk.Length()) DropFirst();
     }
     return true;
 }
 
 int ChunkQueue::PeekInt32() {
     DropUsedUpFirst();
-    if (!head_ || head_->text.Length() - readOffset_ < 4) return -1;
-    return head_->text.Int32At(readOffset_);
+    const String* first = FirstChunk();
+    if (!first || first->Length() - readOffset_ < 4) return -1;
+    return first->Int32At(readOffset_);
 }
 
 bool ChunkQueue::ReadString(String& text) {
@@ -104,28 +91,29 @@ bool ChunkQueue::ReadString(String& text) {
 }
 
 bool ChunkQueue::AtEnd() {
-    if (!head_) return true;
-    if (readOffset_ < head_->text.Length()) return false;
+    const String* first = FirstChunk();
+    if (!first) return true;
+    if (readOffset_ < first->Length()) return false;
     DropFirst();
-    return !head_;
+    return !FirstChunk();
 }
 
 void ChunkQueue::TakeAll(String& text) {
-    if (!head_) {
+    if (!FirstChunk()) {
         text.Clear();
         return;
     }
-    if (head_ == tail_ && readOffset_ == 0) {
-        text.MoveFrom(head_->text);
+    if (chunks_.Count() == 1 && readOffset_ == 0) {
+        text.MoveFrom(*chunks_.First());
         DropFirst();
         return;
     }
     String joined;
     char* out = joined.SetLengthExact(Available());
-    while (head_) {
-        const int n = head_->text.Length() - readOffset_;
+    while (const String* chunk = FirstChunk()) {
+        const int n = chunk->Length() - readOffset_;
         if (n > 0) {
-            std::memcpy(out, head_->text.Chars() + readOffset_, n);
+            std::memcpy(out, chunk->Chars() + readOffset_, n);
             out += n;
         }
         DropFirst();

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/List.h"
 #include "core/String.h"
 
 class ChunkQueue {
@@ -13,7 +14,7 @@ public:
     ChunkQueue() = default;
     ChunkQueue(const ChunkQueue&) = delete;
     ChunkQueue& operator=(const ChunkQueue&) = delete;
-    ~ChunkQueue();
+    ~ChunkQueue() = default;
 
     // A copy of n bytes as a new tail chunk; null (nothing added) for n <= 0.
     String* AppendBytes(const void* bytes, int n);
@@ -36,15 +37,10 @@ public:
     void TakeAll(String& text);
 
 private:
-    struct Chunk {
-        String text;
-        Chunk* next = nullptr;
-    };
-    Chunk* NewTail();
+    const String* FirstChunk() const { return chunks_.First(); }
     void DropFirst();
     void DropUsedUpFirst();
 
     int32_t readOffset_ = 0;
-    Chunk* head_ = nullptr;
-    Chunk* tail_ = nullptr;
+    List<String> chunks_;  // oldest first
 };

@@ -29,15 +29,6 @@ bool ReadBody(InputStream& in, String& text, int n, bool soft) {
     return false;
 }
 
-void SwapUnits(String& text) {
-    char* p = text.Buffer();
-    for (int i = 0; i + 1 < text.Length(); i += 2) {
-        char t = p[i];
-        p[i] = p[i + 1];
-        p[i + 1] = t;
-    }
-}
-
 // Reads one unit at a time into a scratch stream until a zero unit or a failed read.
 template <int kUnit>
 bool ReadTerminatedPlain(InputStream& in, String& text, int initialCapacity) {
@@ -281,7 +272,7 @@ bool Stream::ReadLineW(String& line, int maxChars) {
 
 bool Stream::ReadLineUtf16BE(String& line, int maxChars) {
     if (!ReadLineUnits<2>(*this, line, maxChars, 0x0D00, 0x0A00)) return false;
-    SwapUnits(line);
+    line.SwapByteOrderW();
     return true;
 }
 
