@@ -24,6 +24,8 @@ kx_wine_up() {
   local build=$1 run=$2
   kx_wine_template "$build"
   export WINEPREFIX=$build/wine-$run WINEDEBUG=-all WINEARCH=win32
+  # One locale for every run: the Windows locale (en-US, ANSI code page 1252) follows it.
+  export LC_ALL=C.UTF-8
   rm -rf "$WINEPREFIX"
   cp -a "$build/wine-template" "$WINEPREFIX"
   for l in "$WINEPREFIX"/dosdevices/*; do
