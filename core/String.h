@@ -20,6 +20,8 @@
 
 #include "core/SearchFlags.h"
 
+template <class T>
+class Collection;
 struct ReplaceOptions;
 
 class String {
@@ -425,6 +427,22 @@ public:
     // Removes the characters of removeSet, then turns hex digit pairs into bytes: the byte
     // count, -1 for an odd number of digits, -2 for a character that is not a hex digit.
     int DecodeHexW(const wchar_t* removeSet);
+
+    // Splitting into a list of pieces at any character of a separator set.
+    enum : unsigned {
+        kSplitKeepEmpty = 0x1,          // empty pieces too, and a final one after a last separator
+        kSplitAtNul = 0x2,              // a zero character separates
+        kSplitAtLineBreak = 0x4,        // CR, LF, CR LF and LF CR separate
+        kSplitTrim = 0x8,               // pieces trimmed of white space
+        kSplitSkipQuoted = 0x10,        // separators inside double quotes do not count
+        kSplitKeepSeparator = 0x20,     // each piece ends with its separator
+        kSplitUnquote = 0x100,          // one pair of enclosing double quotes removed
+        kSplitCollapseQuotes = 0x200,   // with kSplitUnquote: "" inside becomes "
+        kSplitDoubledStays = 0x400,     // a separator written twice does not separate
+        kSplitBackslashEscapes = 0x800, // a backslash protects the next character
+    };
+    int Split(Collection<String>& list, const char* separators, unsigned flags = 0) const;
+    int SplitW(Collection<String>& list, const wchar_t* separators, unsigned flags = 0) const;
 
     // Search and replace (flags: the search flags). The front ends take (search, replacement,
     // flags, start, maximum, skip count). The result is the number of matches counted, or with

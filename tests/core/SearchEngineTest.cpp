@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/List.h"
 #include "core/Search.h"
 #include "core/String.h"
 
@@ -513,6 +514,75 @@ TEST(SearchReplace, FrontEndsAndSimpleReplacements) {
     }
     String none;
     EXPECT_EQ(0, none.ReplaceTextByCharW(L"a", L'b'));
+}
+
+std::vector<std::string> Pieces(const List<String>& list) {
+    std::vector<std::string> pieces;
+    for (auto* node = list.Head(); node; node = node->next) pieces.push_back(Bytes(node->value));
+    return pieces;
+}
+
+TEST(Split, FlagTable) {
+    struct Row {
+        std::string text;
+        const char* separators;
+        unsigned flags;
+        std::vector<std::string> pieces;
+        const char* why;
+    } rows[] = {
+        {"a,,b", ",", 0, {"a", "b"}, "empty pieces dropped"},
+        {"a,,b", ",", String::kSplitKeepEmpty, {"a", "", "b"}, "empty pieces kept"},
+        {"a,b,", ",", String::kSplitKeepEmpty, {"a", "b", ""}, "a separator at the end adds an empty piece"},
+        {"a,b,", ",", 0, {"a", "b"}, "unless empty pieces are dropped"},
+        {",a", ",", String::kSplitKeepEmpty, {"", "a"}, "a separator at the start"},
+        {"a,\"b,\"\"c\",d", ",",
+         String::kSplitSkipQuoted | String::kSplitUnquote | String::kSplitCollapseQuotes, {"a", "b,\"c", "d"},
+         "a quoted field with a comma and a doubled quote"},
+        {"a,\"b,\"\"c\",d", ",", String::kSplitSkipQuoted | String::kSplitUnquote, {"a", "b,\"\"c", "d"},
+         "doubled quotes stay without the collapse flag"},
+        {"a,\"b\"\"c,d", ",", String::kSplitUnquote | String::kSplitCollapseQuotes, {"a", "\"b\"\"c", "d"},
+         "only pieces with enclosing quotes are collapsed"},
+        {"a,\"b,c\"", ",", 0, {"a", "\"b", "c\""}, "quotes count only with the flag"},
+        {"a\r\nb\n\rc\rd\ne", "", String::kSplitAtLineBreak, {"a", "b", "c", "d", "e"}, "line breaks, pairs as one"},
+        {"a\r\n\r\nb", "", String::kSplitAtLineBreak | String::kSplitKeepEmpty, {"a", "", "b"}, "an empty line"},
+        {"a\r\nb", "", String::kSplitAtLineBreak | String::kSplitKeepSeparator, {"a\r\n", "b"},
+         "a piece keeps its line break"},
+        {"a,b;c", ",;", String::kSplitKeepSeparator, {"a,", "b;", "c"}, "a piece keeps its separator"},
+        {" a , b ,\t", ",", String::kSplitTrim, {"a", "b"}, "trimmed; a blank piece is empty"},
+        {" a , ,b", ",", String::kSplitTrim | String::kSplitKeepEmpty, {"a", "", "b"}, "trimmed, empty kept"},
+        {"  \" x \" ,y", ",", String::kSplitTrim | String::kSplitUnquote, {"x", "y"}, "trimmed again after unquoting"},
+        {"a,,b,c", ",", String::kSplitDoubledStays, {"a,,b", "c"}, "a doubled separator stays in the piece"},
+        {"a,,,b", ",", String::kSplitDoubledStays, {"a,,", "b"}, "a third one separates"},
+        {"a\\,b,c", ",", String::kSplitBackslashEscapes, {"a\\,b", "c"}, "a backslash protects a separator"},
+        {"\"a\\\"b,\",c", ",", String::kSplitBackslashEscapes | String::kSplitSkipQuoted, {"\"a\\\"b,\"", "c"},
+         "and a quote inside a quoted run"},
+        {std::string("a\0b", 3), ",", String::kSplitAtNul, {"a", "b"}, "a zero separates"},
+        {std::string("a\0b", 3), ",", 0, {std::string("a\0b", 3)}, "a zero is content otherwise"},
+        {"a,b", nullptr, 0, {"a,b"}, "a null set is empty"},
+        {"", ",", String::kSplitKeepEmpty, {}, "an empty String adds nothing"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        List<String> list;
+        const String text(r.text.data(), static_cast<int>(r.text.size()));
+        EXPECT_EQ(static_cast<int>(r.pieces.size()), text.Split(list, r.separators, r.flags));
+        EXPECT_EQ(r.pieces, Pieces(list));
+    }
+}
+
+TEST(Split, AppendsToTheListAndHasAUtf16Twin) {
+    List<String> list;
+    list.AddTail(String("old"));
+    EXPECT_EQ(2, String("a b").Split(list, " "));
+    EXPECT_EQ((std::vector<std::string>{"old", "a", "b"}), Pieces(list));
+
+    List<String> wide;
+    EXPECT_EQ(3, String(L"a\u0141\"x\u0141\"\"y\"\u0141 b ")
+                     .SplitW(wide, L"\u0141", String::kSplitSkipQuoted | String::kSplitUnquote |
+                                                String::kSplitCollapseQuotes | String::kSplitTrim));
+    std::vector<std::wstring> pieces;
+    for (auto* node = wide.Head(); node; node = node->next) pieces.push_back(Wide(node->value));
+    EXPECT_EQ((std::vector<std::wstring>{L"a", L"x\u0141\"y", L"b"}), pieces);
 }
 
 }  // namespace
