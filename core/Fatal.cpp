@@ -1,5 +1,7 @@
 #include "core/Fatal.h"
 
+#include "core/FatalHandlers.h"
+
 #include "core/CharClass.h"
 #include "core/CodePage.h"
 #include "core/Process.h"
@@ -14,10 +16,38 @@ std::atomic<bool> g_fatalOnce{false};
 FatalCallback g_callback = nullptr;
 FatalCallbackW g_callbackW = nullptr;
 
+const int kMaxHandlers = 100;
+
+List<FatalHandler>* g_handlers = nullptr;  // null before the list is built and after it is gone
+
+// Built right after the library's start-up object (which has priority 1000), before every
+// object of default priority, and so destroyed after all of them.
+struct FatalHandlerList {
+    FatalHandlerList() { g_handlers = &list; }
+    ~FatalHandlerList() { g_handlers = nullptr; }
+    List<FatalHandler> list;
+};
+__attribute__((init_priority(1001))) FatalHandlerList g_fatalHandlers;
+
 void RunFatalHandlers(const char* text) {
-    (void)text;
+    List<FatalHandler>* handlers = g_handlers;
+    if (!handlers) return;
+    for (int i = 0; i < kMaxHandlers; ++i) {
+        FatalHandler* first = handlers->First();
+        if (!first) break;
+        FatalHandler handler = *first;
+        handlers->RemoveFirst();
+        if (!handler) continue;
+        try {
+            handler(text);
+        } catch (...) {
+            // The next handler and the callback still get their turn.
+        }
+    }
 }
 }
+
+List<FatalHandler>& FatalHandlers() { return g_fatalHandlers.list; }
 
 void SetFatalCallback(FatalCallback callback) { g_callback = callback; }
 void SetFatalCallbackW(FatalCallbackW callback) { g_callbackW = callback; }

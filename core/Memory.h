@@ -4,12 +4,16 @@
 #pragma once
 #include <cstddef>
 
-// Container storage: never fails softly; exhaustion ends in the out-of-memory report.
+// Both keep the block unchanged when they fail, and treat a size of 0 as 1 (a block comes back).
+// Container storage: never fails softly. After each failed try the new-handler is asked (the
+// library's asks the releasers); exhaustion ends in the out-of-memory report.
 void* ReallocRetry(void* block, size_t size);
-// Text storage: null after up to 100 tries (the caller decides what a failure means).
+// Text storage: asks the releasers after each failed try and stops when nothing was freed;
+// null after up to 100 tries (the caller decides what a failure means).
 void* ReallocTry(void* block, size_t size);
 
-// The library's new-handler: 1 when memory was released (retry), else it reports and ends.
+// The library's new-handler: 1 when memory was released (retry), else it ends the program with
+// the out-of-memory report. Object creation (operator new) calls it with the requested size.
 int OutOfMemoryHandler(size_t size);
 using NewHandler = int (*)(size_t size);
 NewHandler SetNewHandler(NewHandler handler);  // returns the previous handler

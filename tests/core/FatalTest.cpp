@@ -1,5 +1,7 @@
 #include "core/Fatal.h"
 
+#include "core/FatalHandlers.h"
+
 #include "tests/core/FatalCapture.h"
 
 #include <gmock/gmock.h>
@@ -92,4 +94,60 @@ TEST(FatalPathDeathTest, AFatalErrorInsideTheCallbackEndsWithoutASecondReport) {
                  }),
                  RaiseFatalW(L"first")),
                 ExitedWithCode(-1), Eq(WideCapture(L"first")));
+}
+
+namespace {
+
+void HandlerOne(const char* text) { WriteToStderr(std::string("<1>") + Escaped(text) + "</1>"); }
+void HandlerTwo(const char* text) { WriteToStderr(std::string("<2>") + Escaped(text) + "</2>"); }
+void ThrowingHandler(const char*) {
+    WriteToStderr("<throws>");
+    throw 7;
+}
+void FailingHandler(const char*) {
+    WriteToStderr("<fails>");
+    FatalError("from a handler");
+}
+int g_countedRuns = 0;
+void CountedHandler(const char*) { ++g_countedRuns; }
+void ReportCount(const char* text) {
+    WriteToStderr("ran " + std::to_string(g_countedRuns) + ", left " +
+                  std::to_string(FatalHandlers().Count()) + ": ");
+    CaptureFatalNarrow(text);
+}
+
+void Add(std::initializer_list<FatalHandler> handlers) {
+    for (FatalHandler h : handlers) FatalHandlers().AddTail(h);
+}
+
+}  // namespace
+
+TEST(FatalPathDeathTest, HandlersRunInOrderBeforeTheCallback) {
+    struct Row {
+        const char* why;
+        void (*raise)();
+        std::string output;
+    } rows[] = {
+        {"each handler in turn, then the 8-bit callback",
+         [] { Add({HandlerOne, HandlerTwo}); FatalError("boom\r\n"); },
+         "<1>boom\\r\\n</1><2>boom\\r\\n</2>" + NarrowCapture("boom\r\n")},
+        {"a null entry is skipped and a throwing handler does not stop the others",
+         [] { Add({nullptr, ThrowingHandler, HandlerTwo}); RaiseFatal("x"); },
+         "<throws><2>x</2>" + NarrowCapture("x")},
+        {"a handler's own fatal error ends the process at once",
+         [] { Add({FailingHandler, HandlerTwo}); RaiseFatal("x"); }, "<fails>"},
+        {"at most 100 handlers run, each taken off the list",
+         [] {
+             for (int i = 0; i < 101; ++i) FatalHandlers().AddTail(CountedHandler);
+             SetFatalCallback(ReportCount);
+             RaiseFatal("x");
+         },
+         "ran 100, left 1: " + NarrowCapture("x")},
+        {"the UTF-16 path runs no handler", [] { Add({HandlerOne}); RaiseFatalW(L"w"); },
+         NarrowCapture("w")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        EXPECT_EXIT((SetFatalCallback(CaptureFatalNarrow), row.raise()), ExitedWithCode(-1), Eq(row.output));
+    }
 }

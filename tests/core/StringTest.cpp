@@ -809,6 +809,7 @@ TEST(StringAllocationFailure, TryAssignEmptiesAndRaisingFormsDoNotReturn) {
 }
 
 TEST(StringAllocationFailure, LengthsThatWouldOverflowFailInsteadOfWrapping) {
+    ScopedRealloc real(nullptr);  // no new-handler: the library's would end the program
     String s("abc");
     EXPECT_EQ(nullptr, s.TryGrowBy(INT_MAX - 1));
     EXPECT_THROW(s.GrowBy(INT_MAX - 1), std::bad_alloc);
