@@ -56,6 +56,17 @@ private:
     DWORD walkingSlot_;
 };
 
+// Asking the members runs inside a failing allocation, between a failed system call and the
+// caller's look at its reason: the thread's last error is put back afterwards.
+class KeepLastError {
+public:
+    KeepLastError() : saved_(::GetLastError()) {}
+    ~KeepLastError() { ::SetLastError(saved_); }
+
+private:
+    DWORD saved_;
+};
+
 Registry& TheRegistry() {
     static Registry registry;
     return registry;
@@ -114,6 +125,7 @@ bool MemoryReleaseRegistry::ReleaseAll() {
     if (g_releaseCalls <= kMaxReleaseCalls) ++g_releaseCalls;
     if (g_releaseCalls > kMaxReleaseCalls) return false;
     if (g_registryAbsent) return false;
+    KeepLastError keep;
     Registry& registry = TheRegistry();
     if (registry.InsideOnThisThread()) return false;
     bool locked = TimedEnterCriticalSection(registry.lock, kLockWaitMs);
@@ -143,6 +155,7 @@ bool MemoryReleaseRegistry::ReleaseAll() {
 
 void MemoryReleaseRegistry::Clear() {
     if (g_registryAbsent) return;
+    KeepLastError keep;
     Registry& registry = TheRegistry();
     // Emptying the set under a walk or a change would pull the entries from under it.
     if (registry.InsideOnThisThread()) return;

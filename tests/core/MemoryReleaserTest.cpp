@@ -4,6 +4,7 @@
 #include "core/Fatal.h"
 #include "core/Memory.h"
 #include "core/Process.h"
+#include "core/detail/WinApi.h"
 #include "tests/core/FatalCapture.h"
 #include "tests/core/MemoryFakes.h"
 
@@ -87,6 +88,30 @@ TEST(MemoryReleaseRegistry, MembersComeAndGoWithTheirLifetime) {
     LoggingReleaser c('c', kFreesNothing, &log);
     MemoryReleaseRegistry::ReleaseAll();
     EXPECT_EQ("ac", log);
+}
+
+namespace {
+
+// Frees something, and makes system calls of its own on the way.
+class CallingReleaser : public MemoryReleaser {
+public:
+    bool ReleaseMemory() override {
+        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST(MemoryReleaseRegistry, AskingTheMembersKeepsTheThreadsLastError) {
+    // A wrapper whose failure reason is about to be read may allocate, fail and ask the members.
+    CallingReleaser member;
+    ::SetLastError(ERROR_SHARING_VIOLATION);
+    EXPECT_TRUE(MemoryReleaseRegistry::ReleaseAll());
+    EXPECT_EQ(DWORD(ERROR_SHARING_VIOLATION), ::GetLastError());
+    ::SetLastError(ERROR_FILE_NOT_FOUND);
+    MemoryReleaseRegistry::Clear();
+    EXPECT_EQ(DWORD(ERROR_FILE_NOT_FOUND), ::GetLastError());
 }
 
 namespace {
