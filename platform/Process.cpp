@@ -299,21 +299,19 @@ bool IsSwitchToken(const String& token) {
 }
 
 bool ExpandEnvironment(String& text) {
-    DWORD size = 32000;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        String buffer;
-        wchar_t* out = buffer.SetLengthExactW(int(size));
-        DWORD n = ::ExpandEnvironmentStringsW(text.CharsW(), out, size - 1);
-        if (n == 0) return false;
-        if (n <= size - 1) {
-            buffer.TruncateW(int(n) - 1);
-            text.TakeFrom(buffer);
-            return true;
-        }
-        // The answer is the size it needs: a longer expansion is done again at that size.
-        size = n + 1;
+    const DWORD size = 32000;
+    String buffer;
+    wchar_t* out = buffer.SetLengthExactW(int(size));
+    DWORD n = ::ExpandEnvironmentStringsW(text.CharsW(), out, size - 1);
+    if (n == 0) return false;
+    // A larger answer is the size the expansion needs: what the buffer holds is cut short.
+    if (n > size - 1) {
+        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return false;
     }
-    return false;
+    buffer.TruncateW(int(n) - 1);
+    text.TakeFrom(buffer);
+    return true;
 }
 
 bool GetEnvironmentValue(const wchar_t* name, String& value) {

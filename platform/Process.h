@@ -56,7 +56,7 @@ void SplitCommandLine(const String& text, String& token, String& rest);
 bool IsSwitchToken(const String& token);  // begins with "/" or "-"
 
 // The environment's expansion of the text in place; false (text unchanged) when the system
-// cannot expand it.
+// cannot expand it or the expansion is longer than 31998 characters.
 bool ExpandEnvironment(String& text);
 // The variable's UTF-16 value; false when it is missing or 65536 characters or longer.
 bool GetEnvironmentValue(const wchar_t* name, String& value);

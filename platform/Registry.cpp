@@ -5,6 +5,7 @@
 #include "core/CharClass.h"
 #include "core/CodePage.h"
 #include "core/Fatal.h"
+#include "core/List.h"
 #include "core/Module.h"
 #include "core/ProductIdentity.h"
 #include "platform/Gui.h"
@@ -46,30 +47,23 @@ const RegistryRoot* PredefinedRoot(HKEY root) {
     return nullptr;
 }
 
-// Sub key names of a key, listed before anything is deleted so that deletions do not shift
-// the enumeration.
-struct NameList {
-    String* names = nullptr;
-    int count = 0;
-    ~NameList() { delete[] names; }
-    bool Add(const wchar_t* name) {
-        String* grown = new String[count + 1];
-        for (int i = 0; i < count; ++i) grown[i].TakeFrom(names[i]);
-        grown[count].AssignW(name);
-        delete[] names;
-        names = grown;
-        ++count;
-        return true;
-    }
-};
-
-void ListSubKeys(HKEY key, NameList& out) {
+// Sub key names of a key (UTF-16), listed before anything is deleted so that deletions do not
+// shift the enumeration. The last error is 0 when the listing ran to its end.
+int ListSubKeys(HKEY key, Collection<String>& out, bool wide) {
     wchar_t name[kMaxKeyName];
+    int count = 0;
     for (DWORD i = 0;; ++i) {
         DWORD n = kMaxKeyName;
-        if (::RegEnumKeyExW(key, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        out.Add(name);
+        LONG rc = ::RegEnumKeyExW(key, i, name, &n, nullptr, nullptr, nullptr, nullptr);
+        if (rc != ERROR_SUCCESS) {
+            ::SetLastError(rc == ERROR_NO_MORE_ITEMS ? 0 : rc);
+            return count;
+        }
+        String item;
+        if (wide) item.AssignW(name, int(n));
+        else StringToCodePage(name, int(n), item, kAnsiCodePage, "?");
+        out.AddTail(item);
+        ++count;
     }
 }
 
@@ -413,10 +407,11 @@ int RegistryKey::DeleteTree(const wchar_t* subKey, int flags, REGSAM view) {
         // Empty the tree first; what fails below shows up in the final delete.
         RegistryKey child;
         if (child.Open(key_, subKey, kRegOpenOnly, kDeleteAccess | view) != kRegOpenFailed) {
-            NameList names;
-            ListSubKeys(child.Key(), names);
-            for (int i = 0; i < names.count; ++i)
-                child.DeleteTree(names.names[i].CharsW(), flags & ~kRegErrorBox, view);
+            List<String> names;
+            ListSubKeys(child.Key(), names, true);
+            Position at;
+            for (String* name = names.Begin(at); name; name = names.Next(at))
+                child.DeleteTree(name->CharsW(), flags & ~kRegErrorBox, view);
         }
     } else if (SubKeyEmptiness(key_, subKey, view) == 0) {
         ::SetLastError(ERROR_DIR_NOT_EMPTY);
@@ -589,16 +584,61 @@ bool RegistryKey::QueryRaw(const char* name, const wchar_t* nameW, int flags, DW
     return true;
 }
 
-String GetWindowsReleaseId(int flags) {
-    RegistryKey key;
-    String text;
-    if (key.Open(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows NT\\CurrentVersion",
-                 kRegOpenOnly, kReadAccess) == kRegOpenFailed)
-        return text;
+int RegistryKey::EnumSubKeys(Collection<String>& out) const {
+    if (!key_) {
+        ::SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    return ListSubKeys(key_, out, false);
+}
+
+int RegistryKey::EnumSubKeysW(Collection<String>& out) const {
+    if (!key_) {
+        ::SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    return ListSubKeys(key_, out, true);
+}
+
+bool RegistryKey::GetStringList(const char* name, Collection<String>& out, int flags) {
+    out.RemoveAll();
     DWORD type = REG_NONE;
-    if (!key.QueryRaw("ReleaseId", nullptr, 0, type, text) || (type != REG_SZ && type != REG_EXPAND_SZ))
-        text.Clear();
-    return text;
+    String data;
+    if (!QueryRaw(name, nullptr, flags, type, data)) return false;
+    if (type != REG_SZ && type != REG_EXPAND_SZ && type != REG_BINARY && type != REG_MULTI_SZ) {
+        ::SetLastError(ERROR_INVALID_DATATYPE);
+        return false;
+    }
+    const bool wide = (flags & kRegWide) != 0;
+    const int unit = wide ? 2 : 1, n = data.Length() / unit;
+    auto at = [&](int i) -> unsigned { return wide ? data.CharsW()[i] : uint8_t(data.Chars()[i]); };
+    // Zero-terminated items; an empty one (the double zero of a list) ends them.
+    for (int start = 0; start < n;) {
+        int stop = start;
+        while (stop < n && at(stop) != 0) ++stop;
+        if (stop == start) break;
+        int first = start, last = stop;
+        if ((flags & kRegUnquote) && last - first >= 2 && at(first) == '"' && at(last - 1) == '"') {
+            ++first;
+            --last;
+        }
+        out.AddTail(wide ? data.MidW(first, last - first) : data.Mid(first, last - first));
+        start = stop + 1;
+    }
+    return true;
+}
+
+bool RegistryKey::SetStringList(const char* name, const Collection<String>& items, int flags) {
+    String data;
+    Position at;
+    for (const String* item = items.Begin(at); item; item = items.Next(at)) {
+        if (flags & kRegQuote) data.AppendChar('"');
+        data.Append(*item);
+        if (flags & kRegQuote) data.AppendChar('"');
+        data.AppendChar('\0');
+    }
+    data.AppendChar('\0');
+    return SetValue(name, REG_MULTI_SZ, data.Chars(), DWORD(data.Length()), flags);
 }
 
 bool RegistryKey::EnterSegment(const char* name) {

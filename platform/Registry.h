@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/Collection.h"
 #include "core/String.h"
 #include "platform/Win.h"
 
@@ -117,6 +118,20 @@ public:
     bool IsEmptySubKey(const wchar_t* subKey, REGSAM view) const;
     // KEY_READ with kRegKeyReadOnly, else KEY_ALL_ACCESS; a blank sub key: last error 87.
     static bool KeyExists(HKEY root, const wchar_t* subKey, int flags);
+    // The names of the current key's sub keys, appended to out; the count. The last error is
+    // 0 when the listing ran to its end, else the error that stopped it.
+    int EnumSubKeys(Collection<String>& out) const;   // 8-bit names (ANSI code page)
+    int EnumSubKeysW(Collection<String>& out) const;  // UTF-16 names
+
+    // A value's type and bytes as stored (UTF-16 calls with kRegWide or a UTF-16 name): one
+    // terminating zero of REG_SZ / REG_EXPAND_SZ removed unless kRegKeepTerminator; values
+    // above 1 MiB refused; a missing value with kRegRequired is fatal.
+    bool QueryRaw(const char* name, const wchar_t* nameW, int flags, DWORD& type, String& data);
+    // The list is emptied; a text value is split at its zero units into items, up to the final
+    // terminator (UTF-16 items with kRegWide); kRegUnquote removes enclosing double quotes.
+    bool GetStringList(const char* name, Collection<String>& out, int flags);
+    // REG_MULTI_SZ: each 8-bit item and a zero byte (kRegQuote: each item quoted), one more zero.
+    bool SetStringList(const char* name, const Collection<String>& items, int flags);
 
     // Raw writes; no key: last error 6 and false. With kRegKeepExisting an existing value
     // answers true unchanged. The last error is the system's result (0 on success).
@@ -158,11 +173,6 @@ public:
     [[noreturn]] void ReportMissing(const char* name) const;
 
 private:
-    // A value's type and bytes as stored (UTF-16 calls with kRegWide, nameW then preferred):
-    // one terminating zero of REG_SZ / REG_EXPAND_SZ removed unless kRegKeepTerminator;
-    // values above 1 MiB refused; a missing value with kRegRequired is fatal.
-    bool QueryRaw(const char* name, const wchar_t* nameW, int flags, DWORD& type, String& data);
-    friend String GetWindowsReleaseId(int flags);
 
     struct Frame;
     void Push();
@@ -186,8 +196,23 @@ int DeleteRegistryValueA(const char* path);
 // then taken as UTF-16).
 bool RegSetValueByPath(const char* path, const String& data, int flags);
 
-// System information: "ReleaseId" of the Windows NT CurrentVersion key (8-bit, empty when none).
-String GetWindowsReleaseId(int flags);
+// Every user hive: the SIDs under the profile list (else the hives of HKEY_USERS less
+// ".DEFAULT" and the "_Classes" hives). False when there are none.
+bool ListUserHives(Collection<String>& out);
+// The same operation under HKEY_USERS\<SID> for every SID; a hive that cannot be opened is
+// passed over. False when there is no hive or an operation failed.
+bool CreateUserKeys(const wchar_t* subKey, REGSAM view);
+bool SetUserValue(const wchar_t* keyPath, const wchar_t* name, DWORD type, const void* data, DWORD size,
+                  REGSAM view, int flags);
+// A value that is not there does not count as a failure; kRegDeleteEmptyKey then deletes the
+// key when it has no values and no sub keys left.
+bool DeleteUserValue(const wchar_t* keyPath, const wchar_t* name, int flags, REGSAM view);
+bool DeleteUserKeys(const wchar_t* keyPath, int flags, REGSAM view);
+
+// System information read from the registry (never creating a key); empty when not there.
+String GetInternetExplorerVersion();      // 8-bit
+String GetWordVersion(String& release);  // "16" and "2016"; 8-bit
+String GetWindowsReleaseId(int flags);    // 8-bit "ReleaseId" of the NT CurrentVersion key
 
 // Path helpers. A leading backslash is allowed; the path must then begin with a root's long
 // or short name (any case) followed by a backslash or the end; that part is removed.
