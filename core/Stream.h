@@ -91,6 +91,8 @@ public:
     bool WriteHex32(uint32_t value);                    // 8 uppercase digits
     bool WriteConcat(const char* first, ...);           // texts ended by a null pointer
     bool WriteConcatW(const wchar_t* first, ...);
+    bool WritePair(const char* a, const char* b);  // defined with the text codecs
+    bool WritePairW(const wchar_t* a, const wchar_t* b);
 };
 
 // Byte-order mark at the position of a seekable stream. The mark is consumed; without one
