@@ -42,8 +42,8 @@ private:
 };
 
 // Position of the first match at or after start (before it with kSearchBackward), or -1.
-// textLength -1 and needleLength INT_MAX mean up to the terminator. The occurrence, when given,
-// receives the portions of a '*' search.
+// textLength -1 (or INT_MAX) and needleLength INT_MAX mean up to the terminator. The occurrence,
+// when given, receives the portions of a '*' search.
 int StrFind(const char* text, int textLength, const char* needle, int needleLength, int start,
             unsigned flags, WildcardA_Occurrence* occurrence = nullptr);
 int StrFindW(const wchar_t* text, int textLength, const wchar_t* needle, int needleLength,

@@ -43,7 +43,8 @@ template <class C>
 int Find(const C* text, int length, const C* needle, int needleLength, int start, unsigned flags,
          WildcardA_Occurrence* occurrence) {
     if (!text || !needle || length == 0 || length < -1) return -1;
-    if (length == -1) length = Units<C>::Length(text);
+    // -1 measures the text; so does INT_MAX, the library's usual "to the terminator".
+    if (length == -1 || length == INT_MAX) length = Units<C>::Length(text);
     if (needleLength == INT_MAX) needleLength = Units<C>::Length(needle);
     if (length <= 0 || needleLength < 1) return -1;
 

@@ -133,7 +133,7 @@ template <class C>
 int Search(const C* text, int length, const C* pattern, int patternLength, int start,
            unsigned flags, WildcardA_Occurrence* occurrence) {
     if (!text || !pattern || length < -1) return -1;
-    if (length == -1) length = Units<C>::Length(text);
+    if (length == -1 || length == INT_MAX) length = Units<C>::Length(text);
     if (patternLength == INT_MAX) patternLength = Units<C>::Length(pattern);
     if (patternLength <= 0 || (flags & kSearchBackward)) return -1;
     WildcardA_Occurrence local;

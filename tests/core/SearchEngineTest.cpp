@@ -76,6 +76,8 @@ TEST(StrFind, LengthsAndNulls) {
     EXPECT_EQ(-1, StrFind(nullptr, -1, "b", INT_MAX, 0, 0));
     EXPECT_EQ(-1, StrFind("abc", -1, nullptr, INT_MAX, 0, 0));
     EXPECT_EQ(2, StrFind("a\0b", 3, "b", INT_MAX, 0, 0));  // counted text goes past a zero
+    EXPECT_EQ(-1, StrFind("a\0b", INT_MAX, "b", INT_MAX, 0, 0));  // INT_MAX measures, as -1 does
+    EXPECT_EQ(-1, WildcardSearch("a\0b", INT_MAX, "a*b", INT_MAX, 0, 0));
 }
 
 TEST(StrFind, Utf16Forms) {
