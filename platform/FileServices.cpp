@@ -1,0 +1,6 @@
+#include "platform/FileServices.h"
+
+FileServices& TheFileServices() {
+    static FileServices services;
+    return services;
+}
