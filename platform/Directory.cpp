@@ -8,6 +8,8 @@
 #include "platform/FileOps.h"
 #include "platform/FileServices.h"
 #include "platform/FileStream.h"
+#include "platform/Gui.h"
+#include "platform/Process.h"
 #include "platform/Path.h"
 #include "platform/detail/Units.h"
 
@@ -310,10 +312,9 @@ bool IsRootPath(const String& full) {
 
 bool IsProtectedFolder(const String& path) {
     const FileServices& s = TheFileServices();
-    if (!s.windowsFolder || !s.systemX86Folder || !s.programFilesFolder || !s.commonFilesFolder || !s.profileFolder)
-        return true;  // without the list nothing may go
+    if (!s.programFilesFolder || !s.commonFilesFolder || !s.profileFolder) return true;  // nothing may go
     String profiles = DirectoryPart(s.profileFolder());
-    const String guarded[] = {s.windowsFolder(),         s.systemX86Folder(),      s.programFilesFolder(1),
+    const String guarded[] = {GetWindowsFolderW(),       SystemX86Dir(),           s.programFilesFolder(1),
                               s.programFilesFolder(2),   s.commonFilesFolder(1),   s.commonFilesFolder(2),
                               profiles};
     for (const String& folder : guarded)
@@ -322,14 +323,11 @@ bool IsProtectedFolder(const String& path) {
 }
 
 void Pump(unsigned flags) {
-    if (!(flags & kDeletePumpMessages)) return;
-    auto pump = TheFileServices().pumpPendingMessages;
-    if (pump) pump();
+    if (flags & kDeletePumpMessages) PumpPendingMessages();
 }
 
 void WaitAWhile(unsigned flags) {
-    auto pumpFor = TheFileServices().pumpMessagesFor;
-    if ((flags & kDeletePumpMessages) && pumpFor) pumpFor(100);
+    if (flags & kDeletePumpMessages) PumpMessagesFor(100);
     else SleepMs(100);
 }
 

@@ -11,7 +11,10 @@
 #include "platform/Directory.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/FileServices.h"
+#include "platform/OsVersion.h"
 #include "platform/Path.h"
+#include "platform/Process.h"
+#include "platform/SystemBindings.h"
 #include "platform/detail/Units.h"
 
 #include <shellapi.h>
@@ -19,14 +22,7 @@
 namespace {
 
 using MoveFileExFn = BOOL(WINAPI*)(LPCWSTR, LPCWSTR, DWORD);
-MoveFileExFn MoveFileExFunction() {
-    static MoveFileExFn bound = [] {
-        MoveFileExFn f = nullptr;
-        GetProcAddressTo(GetKernel32Module(), "MoveFileExW", &f);
-        return f;
-    }();
-    return bound;
-}
+MoveFileExFn MoveFileExFunction() { return TheSystemBindings().moveFileExW; }
 
 bool Blank(const wchar_t* text) {
     if (!text) return true;
@@ -46,20 +42,9 @@ String Wide(const char* path) {
     return wide;
 }
 
-bool IsNtFamily() {
-    auto provider = TheFileServices().isNtFamily;
-    return provider ? provider() : true;
-}
-
-String WindowsFolder() {
-    auto provider = TheFileServices().windowsFolder;
-    return provider ? provider() : String();
-}
-
-String TempFolder() {
-    auto provider = TheFileServices().tempFolder;
-    return provider ? provider() : String();
-}
+bool IsNtFamily() { return IsWindowsNT(); }
+String WindowsFolder() { return GetWindowsFolderW(); }
+String TempFolder() { return GetTempFolder(); }
 
 bool WininitExists() {
     String folder = WindowsFolder();
@@ -231,7 +216,7 @@ String MakeTempName(const String& folder, const wchar_t* extension, unsigned fla
         place = folder;
     } else {
         place = TempFolder();
-        if (place.IsEmpty()) return Fail(ERROR_CALL_NOT_IMPLEMENTED), String();
+        if (place.IsEmpty()) return Fail(ERROR_PATH_NOT_FOUND), String();
     }
     if (extension && *extension == L'.') ++extension;
     if (!extension || !*extension) {
@@ -400,7 +385,7 @@ bool WininitRename(const char* destination, const char* source) {
     String to(destination ? destination : ""), from(source ? source : "");
     if (platform_detail::IsBlank<char>(to) || platform_detail::IsBlank<char>(from)) return Fail(ERROR_INVALID_PARAMETER);
     String folder = WindowsFolder();
-    if (folder.IsEmpty()) return Fail(ERROR_CALL_NOT_IMPLEMENTED);
+    if (folder.IsEmpty()) return Fail(ERROR_PATH_NOT_FOUND);
     String path = JoinPath(folder, String(L"wininit.ini"));
     FileStream file;
     if (file.OpenRequiredW(path.CharsW(), FileStream::kOpenAlways, FILE_ATTRIBUTE_NORMAL) != kFileOk) return false;

@@ -1,25 +1,16 @@
-// Folder, system and message-pump queries that the file layer takes from the process, shell,
-// security and window modules. Each provider is installed by the module that owns it; while a
-// provider is missing, the operation that needs it fails (last error 120) or, for the folders a
-// tree deletion must never touch, refuses to delete.
+// Folder and security queries that the file layer takes from the shell and security modules.
+// Each provider is installed by the module that owns it; while one is missing, the operation
+// that needs it fails with ERROR_CALL_NOT_IMPLEMENTED (120), and a tree deletion, which must
+// never touch the system's own folders, refuses to delete anything.
 #pragma once
 #include "core/String.h"
 
 struct FileServices {
-    String (*tempFolder)() = nullptr;     // UTF-16, no trailing backslash; empty on failure
-    String (*windowsFolder)() = nullptr;  // UTF-16
-    bool (*isNtFamily)() = nullptr;
-    String (*lastErrorTextA)() = nullptr;  // the system's text of the thread's last error
-    bool (*expandEnvironment)(String& text) = nullptr;
-    // Protected folders (UTF-16): view 1 the 32-bit, view 2 the 64-bit one.
-    String (*systemX86Folder)() = nullptr;
+    // Protected folders (UTF-16): view 1 the 32-bit, view 2 the 64-bit one (empty when absent).
     String (*programFilesFolder)(int view) = nullptr;
     String (*commonFilesFolder)(int view) = nullptr;
-    String (*profileFolder)() = nullptr;
+    String (*profileFolder)() = nullptr;  // the user's profile folder
     bool (*copySecurity)(const String& from, const String& to) = nullptr;
-    void (*pumpPending)() = nullptr;           // pending messages, keyboard and mouse input kept
-    void (*pumpPendingMessages)() = nullptr;   // pending messages, that input dropped
-    void (*pumpMessagesFor)(int ms) = nullptr;
 };
 
 FileServices& TheFileServices();

@@ -10,8 +10,10 @@
 #include "core/Process.h"
 #include "platform/Directory.h"
 #include "platform/FileOps.h"
-#include "platform/FileServices.h"
+#include "platform/LastError.h"
 #include "platform/Path.h"
+#include "platform/Process.h"
+#include "platform/SystemBindings.h"
 
 namespace {
 
@@ -51,16 +53,6 @@ constexpr int kCompareBlock = 65536;
 constexpr DWORD kShortWriteError = 5922;  // what the system gives a partial write
 
 bool Valid(HANDLE h) { return h && h != INVALID_HANDLE_VALUE; }
-
-using FinalPathFn = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
-FinalPathFn FinalPathFunction() {
-    static FinalPathFn bound = [] {
-        FinalPathFn f = nullptr;
-        GetProcAddressTo(GetKernel32Module(), "GetFinalPathNameByHandleW", &f);
-        return f;
-    }();
-    return bound;
-}
 
 // Moves the file pointer; the new position, or -1 with the system's last error.
 int64_t MovePointer(HANDLE h, int64_t distance, DWORD method) {
@@ -125,11 +117,6 @@ FileError MapOpenError(DWORD error, const String& name, bool wantedWrite) {
     }
 }
 
-String TempFolder() {
-    auto provider = TheFileServices().tempFolder;
-    return provider ? provider() : String();
-}
-
 }  // namespace
 
 const char* FileErrorText(int code) {
@@ -158,12 +145,7 @@ bool FileStream::FailText(const char* text, DWORD error) {
 
 void FileStream::SystemErrorToText() {
     DWORD error = ::GetLastError();
-    auto provider = TheFileServices().lastErrorTextA;
-    if (provider) {
-        lastErrorText_ = provider();
-    } else {
-        lastErrorText_.AssignFormat("Error 0x%08X", unsigned(error));
-    }
+    lastErrorText_ = LastErrorTextA();
     ::SetLastError(error);
 }
 
@@ -205,8 +187,8 @@ FileError FileStream::OpenName(const void* name, uint32_t flags, uint32_t attrib
         break;
     case kInTempFolder: {
         if (given.IsEmpty()) return Fail(kFileBadName, ERROR_INVALID_NAME);
-        String folder = TempFolder();
-        if (folder.IsEmpty()) return Fail(kFileNoFolder, ERROR_CALL_NOT_IMPLEMENTED);
+        String folder = GetTempFolder();
+        if (folder.IsEmpty()) return Fail(kFileNoFolder, ERROR_PATH_NOT_FOUND);
         name_ = JoinPath(folder, given);
         break;
     }
@@ -225,8 +207,7 @@ FileError FileStream::OpenName(const void* name, uint32_t flags, uint32_t attrib
     if (name_.IsEmpty() && (flags & kTempMask)) {
         // No temporary name could be made: the reason MakeTempName left.
         DWORD error = ::GetLastError();
-        return Fail(error == ERROR_CALL_NOT_IMPLEMENTED ? kFileNoFolder : kFileUnknownError,
-                    error ? error : ERROR_CANNOT_MAKE);
+        return Fail(kFileUnknownError, error ? error : ERROR_CANNOT_MAKE);
     }
     if (!IsValidPath(name_, 0)) return Fail(kFileBadName, ERROR_INVALID_NAME);
 
@@ -594,7 +575,7 @@ bool FileStream::EqualsBuffer(const void* data, int length) {
 }
 
 String FileStream::FinalPath(uint32_t flags) {
-    FinalPathFn query = FinalPathFunction();
+    auto query = TheSystemBindings().getFinalPathNameByHandleW;
     if (!flags || !Valid(handle_) || !query) return name_;
     DWORD systemFlags = 0;
     if (flags & kFinalPathVolumeGuid) systemFlags |= VOLUME_NAME_GUID;

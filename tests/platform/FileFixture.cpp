@@ -9,20 +9,6 @@
 #include "platform/FileServices.h"
 
 namespace {
-String TempFolder() {
-    wchar_t buffer[MAX_PATH + 1];
-    DWORD n = ::GetTempPathW(MAX_PATH + 1, buffer);
-    if (n == 0 || n > MAX_PATH) return String();
-    if (buffer[n - 1] == L'\\') buffer[--n] = 0;
-    return String(buffer);
-}
-
-String WindowsFolder() {
-    wchar_t buffer[MAX_PATH];
-    UINT n = ::GetWindowsDirectoryW(buffer, MAX_PATH);
-    return n && n < MAX_PATH ? String(buffer) : String();
-}
-
 String ShellFolder(int id) {
     wchar_t buffer[MAX_PATH] = {};
     return SUCCEEDED(::SHGetFolderPathW(nullptr, id, nullptr, 0, buffer)) ? String(buffer) : String();
@@ -36,10 +22,6 @@ class FileServicesForTests : public testing::Environment {
 public:
     void SetUp() override {
         FileServices& s = TheFileServices();
-        s.tempFolder = TempFolder;
-        s.windowsFolder = WindowsFolder;
-        s.isNtFamily = [] { return (::GetVersion() & 0x80000000u) == 0; };
-        s.systemX86Folder = [] { return ShellFolder(CSIDL_SYSTEMX86); };
         s.programFilesFolder = ProgramFiles;
         s.commonFilesFolder = CommonFiles;
         s.profileFolder = [] { return ShellFolder(CSIDL_PROFILE); };
