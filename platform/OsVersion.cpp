@@ -369,12 +369,8 @@ String OsVersionInfo::Describe(int flags, const OsSystemFacts& facts) const {
 
 String OsVersionInfo::DescribeTrimmed(int flags) const {
     String text = Describe(flags);
-    const char* s = text.Chars();
-    int end = text.Length(), start = 0;
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (end > 0 && blank(s[end - 1])) --end;
-    while (start < end && blank(s[start])) ++start;
-    return text.Mid(start, end - start);
+    text.Trim();
+    return text;
 }
 
 unsigned GetOsFlag() { return Current().Flag(); }

@@ -219,6 +219,33 @@ bool IsReadableMemory(const void* address, int size) {
     return !::IsBadReadPtr(address, UINT_PTR(size));
 }
 
+namespace {
+using GetProcessTimesFn = BOOL(WINAPI*)(HANDLE, LPFILETIME, LPFILETIME, LPFILETIME, LPFILETIME);
+
+int64_t Ticks100ns(const FILETIME& t) { return (int64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
+}  // namespace
+
+bool QueryProcessTimes(HANDLE process, ProcessTimes& times) {
+    static GetProcessTimesFn getProcessTimes = nullptr;
+    static bool bound = false;
+    if (!bound) {
+        GetProcAddressTo(GetKernel32Module(), "GetProcessTimes", &getProcessTimes);
+        bound = true;
+    }
+    if (!getProcessTimes) {
+        ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+        return false;
+    }
+    FILETIME creation, exit, kernel, user;
+    if (!getProcessTimes(process ? process : ::GetCurrentProcess(), &creation, &exit, &kernel, &user)) return false;
+    times = ProcessTimes();
+    FileTimeToStamp(creation, times.creation);
+    if (Ticks100ns(exit) != 0) FileTimeToStamp(exit, times.exit);
+    times.kernelMs = Ticks100ns(kernel) / 10000;
+    times.userMs = Ticks100ns(user) / 10000;
+    return true;
+}
+
 bool GetModulePath(String& path) {
     // A full buffer means the path was cut: try again with more room.
     for (DWORD size = 1024; size <= 32768; size *= 2) {
@@ -442,29 +469,10 @@ HGLOBAL StringToGlobal(const String& bytes) {
 }
 
 namespace {
-// The first line of text, taken out with its break (CR, LF, CR LF or LF CR; a zero byte also
-// ends it).
-String TakeLine(String& text) {
-    const char* s = text.Chars();
-    int n = text.Length(), end = 0;
-    while (end < n && s[end] != '\r' && s[end] != '\n' && s[end] != 0) ++end;
-    int next = end;
-    if (next < n) {
-        char c = s[next++];
-        if ((c == '\r' || c == '\n') && next < n && (s[next] == '\r' || s[next] == '\n') && s[next] != c)
-            ++next;
-    }
-    String line = text.Mid(0, end);
-    text.RemoveFirst(next);
-    return line;
-}
-
-bool IsPauseLine(const String& line) {
-    const char* s = line.Chars();
-    int start = SkipBlanks(s, line.Length(), 0), end = line.Length();
-    while (end > start && IsBlankChar(s[end - 1])) --end;
-    if (start < end && s[start] == '@') start = SkipBlanks(s, end, start + 1);
-    return end - start == 5 && CompareBytesNoCase(s + start, "PAUSE", 5) == 0;
+bool IsPauseLine(String line) {
+    line.Trim();
+    if (line.StripFirstChar('@')) line.TrimLeft();
+    return line.Length() == 5 && CompareBytesNoCase(line.Chars(), "PAUSE", 5) == 0;
 }
 }  // namespace
 
@@ -472,7 +480,7 @@ void RemovePauseLines(String& text) {
     String rest;
     rest.TakeFrom(text);
     while (!rest.IsEmpty()) {
-        String line = TakeLine(rest);
+        String line = rest.PopLine();
         if (IsPauseLine(line)) continue;
         text.Append(line);
         text.AppendBytes("\r\n", 2);

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/DateTime.h"
 #include "core/String.h"
 #include "platform/Win.h"
 
@@ -39,6 +40,17 @@ String SystemProgramPath(const wchar_t* name);
 bool KillProcess(HANDLE process, UINT exitCode);  // null = the current process
 HANDLE OpenProcessById(DWORD id, bool inherit, DWORD access);
 bool IsReadableMemory(const void* address, int size);
+
+// Times of a process as the system reports them: creation and exit in UTC (the exit time is
+// a null date while the process runs), kernel and user time in milliseconds.
+struct ProcessTimes {
+    DateTime creation;
+    DateTime exit;
+    int64_t kernelMs = 0;
+    int64_t userMs = 0;
+};
+// null = the current process; without GetProcessTimes, last error 120 and false.
+bool QueryProcessTimes(HANDLE process, ProcessTimes& times);
 
 bool GetModulePath(String& path);  // UTF-16; unchanged on failure
 String ProgramPath();              // UTF-16; empty when the path cannot be had

@@ -65,10 +65,14 @@ struct RegistryRoot {
 extern const RegistryRoot kRegistryRoots[6];
 
 // A walker over separator-delimited key paths that stores or loads named values.
+class TaggedValue;
+
 class KeyPathBase {
 public:
     KeyPathBase() = default;
     virtual ~KeyPathBase() = default;
+    // Stores the named value when storing, loads it when loading.
+    virtual bool ExchangeValue(const char* name, TaggedValue& value) = 0;
     // Null: false. Empty: GoToRoot. A leading separator goes to the root first; then every
     // separator-ended segment is entered in turn (text after the last separator is not).
     virtual bool WalkPath(const char* path);
@@ -127,6 +131,29 @@ public:
     // terminating zero of REG_SZ / REG_EXPAND_SZ removed unless kRegKeepTerminator; values
     // above 1 MiB refused; a missing value with kRegRequired is fatal.
     bool QueryRaw(const char* name, const wchar_t* nameW, int flags, DWORD& type, String& data);
+    // Reads a value: texts (REG_SZ, REG_EXPAND_SZ, REG_BINARY, REG_MULTI_SZ) as 8-bit text, or
+    // UTF-16 text with kRegWide; REG_DWORD of 4 bytes as a signed 32-bit and REG_QWORD of 8
+    // bytes as a signed 64-bit integer; anything else fails.
+    bool QueryValue(const char* name, TaggedValue& value, int flags);
+    bool QueryValueW(const wchar_t* name, TaggedValue& value, int flags);  // texts UTF-16
+    // Typed reads converted from whatever the value holds; the default when the read fails.
+    String GetString(const char* name, const String& fallback, int flags = 0);  // UTF-16 with kRegWide
+    String GetStringW(const wchar_t* name, const String& fallback, int flags = 0);
+    int GetInt(const char* name, int fallback, int flags = 0);
+    int GetIntW(const wchar_t* name, int fallback, int flags = 0);
+    uint64_t GetUInt64(const char* name, uint64_t fallback, int flags = 0);
+    double GetDouble(const char* name, double fallback, int flags = 0);
+    bool GetBool(const char* name, bool fallback, int flags = 0);
+    // Root, key path and value name in one text (an empty name is the key's default value);
+    // the key is only ever opened for reading, never created. The default when anything fails.
+    static String ReadString(HKEY root, const char* path, const String& fallback, int flags);
+    static String ReadStringW(HKEY root, const wchar_t* path, const String& fallback, int flags);
+
+    // Writes a value: an empty type (or, with kRegEmptyDeletes, an empty value) deletes it;
+    // 64-bit integers as REG_QWORD, other integers as REG_DWORD, everything else as its text.
+    bool StoreValue(const char* name, const TaggedValue& value, int flags);
+    bool SetDouble(const char* name, double value, int flags);
+
     // The list is emptied; a text value is split at its zero units into items, up to the final
     // terminator (UTF-16 items with kRegWide); kRegUnquote removes enclosing double quotes.
     bool GetStringList(const char* name, Collection<String>& out, int flags);
@@ -166,6 +193,7 @@ public:
     int DeleteValueAtA(HKEY root, const char* keyPath, const char* name);
     int DeleteValueByFullPathA(const char* path);
 
+    bool ExchangeValue(const char* name, TaggedValue& value) override;
     bool EnterSegment(const char* name) override;
     void LeaveSegment() override { Close(); }
 
@@ -186,6 +214,10 @@ private:
 };
 
 bool OpenFailed(int result);
+
+// "\HKLM\Key\Name": the value as GetString reads it (the key only opened); the default when
+// anything fails.
+String RegGetValueByPath(const char* path, const String& fallback, int flags);
 
 // The key or value of a full path, through a RegistryKey of its own.
 int DeleteRegistryKeyA(const char* path, int flags = 0, REGSAM view = 0);

@@ -472,3 +472,22 @@ TEST(ProcessWindows, WindowMatchesByClassAndTitle) {
     EXPECT_EQ(0, GetWindowTextA8(nullptr).Length());
     ::DestroyWindow(window);
 }
+
+TEST_F(ProcessTest, ProcessTimesOfARunningAndAnEndedProcess) {
+    ProcessTimes own;
+    ASSERT_TRUE(QueryProcessTimes(nullptr, own));
+    EXPECT_FALSE(own.creation.IsNull());
+    EXPECT_TRUE(own.exit.IsNull()) << "still running";
+    EXPECT_GE(own.kernelMs + own.userMs, 0);
+
+    DWORD pid = 0;
+    ASSERT_EQ(kRunNoExitCode, RunProcess(Child(L"exit:0").c_str(), 0, nullptr, &pid));
+    HANDLE process = OpenProcessById(pid, false, SYNCHRONIZE | PROCESS_QUERY_INFORMATION);
+    ASSERT_NE(nullptr, process);
+    ::WaitForSingleObject(process, 10000);
+    ProcessTimes ended;
+    ASSERT_TRUE(QueryProcessTimes(process, ended));
+    EXPECT_FALSE(ended.exit.IsNull());
+    EXPECT_GE(ended.exit.CompareWithTime(ended.creation), 0);
+    ::CloseHandle(process);
+}

@@ -10,6 +10,7 @@
 
 #include "core/Fatal.h"
 #include "core/List.h"
+#include "core/TaggedValue.h"
 
 using ::testing::AllOf;
 using ::testing::ExitedWithCode;
@@ -674,6 +675,7 @@ namespace {
 class WalkRecorder final : public KeyPathBase {
 public:
     explicit WalkRecorder(bool rootOk, const char* refuse = "") : rootOk_(rootOk), refuse_(refuse) {}
+    bool ExchangeValue(const char*, TaggedValue&) override { return false; }
     bool GoToRoot() override {
         log += "/";
         return rootOk_;
@@ -730,4 +732,182 @@ TEST_F(RegistryTest, AKeyWalkCreatesWhenStoringAndOnlyOpensWhenLoading) {
     key.LeaveSegment();
     key.SetStoring(false);
     EXPECT_TRUE(key.WalkPath("a\\b\\"));
+}
+
+TEST_F(RegistryTest, ValuesReadIntoTaggedValuesByType) {
+    RegistryKey key;
+    ASSERT_EQ(kRegCreated, key.Open(HKEY_CURRENT_USER, Key().c_str(), 0, KEY_ALL_ACCESS));
+    const uint64_t qword = 0x8000000000000005ULL;
+    ASSERT_TRUE(key.SetDword("d", 0xFFFFFFFE, 0));
+    ASSERT_TRUE(key.SetQword("q", qword, 0));
+    ASSERT_TRUE(key.SetValue("d8", REG_DWORD, &qword, 8, 0));
+    ASSERT_TRUE(key.SetValue("q4", REG_QWORD, &qword, 4, 0));
+    ASSERT_TRUE(key.SetString("s", String("12 apples"), 0));
+    ASSERT_TRUE(key.SetString("b", String("\x01\x02", 2), kRegBinary));
+    ASSERT_TRUE(key.SetStringW(L"w", String(L"\x4E2D"), kRegExpand));
+    ASSERT_TRUE(key.SetValue("none", REG_NONE, "x", 1, 0));
+    struct Row {
+        const char* why;
+        const char* name;
+        int flags;
+        bool ok;
+        int32_t type;
+        int64_t integer;
+        std::string text;
+    } rows[] = {
+        {"REG_DWORD: a signed 32-bit integer", "d", 0, true, TaggedValue::kInt32, -2, ""},
+        {"REG_QWORD: a signed 64-bit integer", "q", 0, true, TaggedValue::kInt64, int64_t(qword), ""},
+        {"a REG_DWORD of 8 bytes fails", "d8", 0, false, 0, 0, ""},
+        {"a REG_QWORD of 4 bytes fails", "q4", 0, false, 0, 0, ""},
+        {"REG_SZ: 8-bit text", "s", 0, true, TaggedValue::kText, 0, "12 apples"},
+        {"REG_SZ with the UTF-16 calls", "s", kRegWide, true, TaggedValue::kTextW, 0, Bytes(L"12 apples", 18)},
+        {"REG_BINARY: the bytes as text", "b", 0, true, TaggedValue::kText, 0, "\x01\x02"},
+        {"REG_EXPAND_SZ in UTF-16", "w", kRegWide, true, TaggedValue::kTextW, 0, Bytes(L"\x4E2D", 2)},
+        {"other types fail", "none", 0, false, 0, 0, ""},
+        {"a missing value fails", "missing", 0, false, 0, 0, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        TaggedValue value;
+        EXPECT_EQ(row.ok, key.QueryValue(row.name, value, row.flags));
+        if (!row.ok) continue;
+        EXPECT_EQ(row.type, value.type);
+        if (value.kind == TaggedValue::kHeldAsInteger) {
+            EXPECT_EQ(row.integer, value.integer);
+        } else {
+            EXPECT_EQ(row.text, std::string(value.text.Chars(), size_t(value.text.Length())));
+        }
+    }
+    TaggedValue wide;
+    ASSERT_TRUE(key.QueryValueW(L"s", wide, 0));
+    EXPECT_EQ(TaggedValue::kTextW, wide.type) << "UTF-16 names read UTF-16 text";
+    EXPECT_STREQ(L"12 apples", wide.text.CharsW());
+
+    EXPECT_STREQ("12 apples", key.GetString("s", String("def")).Chars());
+    EXPECT_STREQ("def", key.GetString("q4", String("def")).Chars());
+    EXPECT_STREQ("-2", key.GetString("d", String()).Chars()) << "integers read as their text";
+    EXPECT_STREQ(L"12 apples", key.GetString("s", String(), kRegWide).CharsW());
+    EXPECT_STREQ(L"\x4E2D", key.GetStringW(L"w", String()).CharsW());
+    EXPECT_EQ(12, key.GetInt("s", 7)) << "the first number of a text";
+    EXPECT_EQ(-2, key.GetIntW(L"d", 7));
+    EXPECT_EQ(7, key.GetInt("missing", 7));
+    EXPECT_EQ(qword, key.GetUInt64("q", 1));
+    EXPECT_DOUBLE_EQ(12.0, key.GetDouble("s", 1.5));
+    EXPECT_DOUBLE_EQ(1.5, key.GetDouble("missing", 1.5));
+    EXPECT_TRUE(key.GetBool("d", false));
+    EXPECT_TRUE(key.GetBool("missing", true));
+}
+
+TEST_F(RegistryTest, TaggedValuesAreStoredByTheirKind) {
+    RegistryKey key;
+    ASSERT_EQ(kRegCreated, key.Open(HKEY_CURRENT_USER, Key().c_str(), 0, KEY_ALL_ACCESS));
+    auto int32 = [](int32_t v) { TaggedValue t; t.SetInt32(v); return t; };
+    auto int64 = [](int64_t v) { TaggedValue t; t.SetInt64(v); return t; };
+    auto text = [](const char* v) { TaggedValue t; t.SetText(v, INT_MAX); return t; };
+    auto textW = [](const wchar_t* v) { TaggedValue t; t.SetTextW(v); return t; };
+    auto real = [](double v) {
+        TaggedValue t;
+        t.type = 1;  // doubles have no type code of their own
+        t.kind = TaggedValue::kHeldAsReal;
+        t.real = v;
+        return t;
+    };
+    const int32_t minusOne = -1;
+    const int64_t big = 0x123456789LL;
+    struct Row {
+        const char* why;
+        TaggedValue value;
+        int flags;
+        DWORD type;
+        std::string bytes;  // as the UTF-16 query reads it
+    } rows[] = {
+        {"32-bit integer: REG_DWORD", int32(-1), 0, REG_DWORD, Bytes(&minusOne, 4)},
+        {"64-bit integer: REG_QWORD", int64(big), 0, REG_QWORD, Bytes(&big, 8)},
+        {"8-bit text: REG_SZ", text("abc"), 0, REG_SZ, Bytes(L"abc", 8)},
+        {"text as REG_EXPAND_SZ", text("%x%"), kRegExpand, REG_EXPAND_SZ, Bytes(L"%x%", 8)},
+        {"text as REG_BINARY", text("ab"), kRegBinary, REG_BINARY, "ab"},
+        {"UTF-16 text through the UTF-16 call", textW(L"\x4E2D"), kRegWide, REG_SZ, Bytes(L"\x4E2D", 4)},
+        {"UTF-16 text through the 8-bit call: ANSI, ? for the rest", textW(L"\x00E9\x4E2D"), 0, REG_SZ,
+         Bytes(L"\x00E9?", 6)},
+        {"a double: its text", real(2.5), 0, REG_SZ, Bytes(L"2.5", 8)},
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.why);
+        std::string name = "v" + std::to_string(i);
+        ASSERT_TRUE(key.StoreValue(name.c_str(), row.value, row.flags));
+        std::wstring wname(name.begin(), name.end());
+        Raw raw = RawValue(HKEY_CURRENT_USER, Key(), wname.c_str());
+        EXPECT_EQ(row.type, raw.type);
+        EXPECT_EQ(row.bytes, raw.bytes);
+    }
+    ASSERT_TRUE(key.SetDword("gone", 1, 0));
+    EXPECT_TRUE(key.StoreValue("gone", TaggedValue(), 0)) << "no type: the value is deleted";
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RawValue(HKEY_CURRENT_USER, Key(), L"gone").rc);
+    ASSERT_TRUE(key.SetDword("zero", 1, 0));
+    EXPECT_TRUE(key.StoreValue("zero", int32(0), kRegEmptyDeletes));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RawValue(HKEY_CURRENT_USER, Key(), L"zero").rc);
+    EXPECT_TRUE(key.StoreValue("v0", int32(5), kRegKeepExisting));
+    EXPECT_EQ(Bytes(&minusOne, 4), RawValue(HKEY_CURRENT_USER, Key(), L"v0").bytes) << "kept";
+    EXPECT_TRUE(key.SetDouble("dbl", 0.125, 0));
+    EXPECT_EQ(Bytes(L"0.125", 12), RawValue(HKEY_CURRENT_USER, Key(), L"dbl").bytes);
+    RegistryKey none;
+    EXPECT_FALSE(none.StoreValue("x", int32(1), 0));
+    EXPECT_EQ(DWORD(ERROR_INVALID_HANDLE), ::GetLastError());
+}
+
+TEST_F(RegistryTest, ReadsByPathNeverCreateKeys) {
+    RawCreate(HKEY_CURRENT_USER, Key(L"here"));
+    {
+        RegistryKey key;
+        ASSERT_EQ(kRegOpened, key.Open(HKEY_CURRENT_USER, Key(L"here").c_str(), 0, KEY_ALL_ACCESS));
+        ASSERT_TRUE(key.SetString("name", String("found"), 0));
+        ASSERT_TRUE(key.SetString("", String("default"), 0));
+    }
+    struct Row {
+        const char* why;
+        std::string path;  // after the root
+        int flags;
+        const char* expected;
+    } rows[] = {
+        {"a value", KeyA("here") + "\\name", 0, "found"},
+        {"the default value", KeyA("here") + "\\", 0, "default"},
+        {"a missing value", KeyA("here") + "\\other", 0, "fallback"},
+        {"a missing key is not created", KeyA("absent") + "\\name", 0, "fallback"},
+        {"nor with open-only", KeyA("absent2") + "\\name", kRegOpenOnly, "fallback"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        EXPECT_STREQ(row.expected,
+                     RegistryKey::ReadString(HKEY_CURRENT_USER, row.path.c_str(), String("fallback"), row.flags).Chars());
+        std::wstring wide(row.path.begin(), row.path.end());
+        String wideResult = RegistryKey::ReadStringW(HKEY_CURRENT_USER, wide.c_str(), String(L"fallback"), row.flags);
+        std::string narrow;
+        for (int i = 0; i < wideResult.LengthW(); ++i) narrow += char(wideResult.CharsW()[i]);
+        EXPECT_EQ(row.expected, narrow);
+        EXPECT_STREQ(row.expected,
+                     RegGetValueByPath(("\\HKCU\\" + row.path).c_str(), String("fallback"), 0).Chars());
+    }
+    EXPECT_FALSE(RawKeyExists(HKEY_CURRENT_USER, Key(L"absent")));
+    EXPECT_FALSE(RawKeyExists(HKEY_CURRENT_USER, Key(L"absent2")));
+    EXPECT_STREQ(L"found", RegGetValueByPath(("\\HKCU\\" + KeyA("here") + "\\name").c_str(), String(), kRegWide).CharsW());
+    EXPECT_STREQ("fallback", RegGetValueByPath("nobackslash", String("fallback"), 0).Chars());
+}
+
+TEST_F(RegistryTest, KeyWalkersExchangeValues) {
+    RegistryKey key;
+    ASSERT_EQ(kRegCreated, key.Open(HKEY_CURRENT_USER, Key().c_str(), 0, KEY_ALL_ACCESS));
+    KeyPathBase& walker = key;
+    walker.SetStoring(true);
+    ASSERT_TRUE(walker.WalkPath("settings\\"));
+    TaggedValue stored;
+    stored.SetInt32(42);
+    EXPECT_TRUE(walker.ExchangeValue("answer", stored));
+    walker.LeaveSegment();
+    walker.SetStoring(false);
+    ASSERT_TRUE(walker.WalkPath("settings\\"));
+    TaggedValue loaded;
+    EXPECT_TRUE(walker.ExchangeValue("answer", loaded));
+    EXPECT_EQ(42, loaded.ToInt());
+    EXPECT_FALSE(walker.ExchangeValue("missing", loaded));
 }
