@@ -47,6 +47,57 @@ public:
     // Every remaining byte appended to the String; the count appended.
     int AppendRest(String& text);
 
+    // Matching and scanning at the position (StrengMatch.cpp). Each consumes what it
+    // recognised; a false result leaves the position where it was unless noted. Identifier
+    // characters are ASCII letters, digits and '_'; white space is tab, LF, CR and space.
+    // The Any forms take texts ended by a null pointer and stop at the first that matches.
+    typedef int (*ByteCompare)(const void* a, const void* b, int n);  // 0 when equal
+    enum : int {
+        kNumberNoSign = 0x4,          // ReadNumberText: no leading '-' or '+'
+        kNumberThousands = 0x20,      // ReadNumberText: ',' among the integer digits
+        kUntilIncludeChar = 0x10000,  // ReadUntil: the text read ends with the char
+        kDelimitedDoubledClose = 0x20000,  // ReadDelimited: a doubled closing char is one char
+        kDelimitedBare = 0x40000,          // ReadDelimited: without the delimiters
+    };
+    bool MatchChar(char ch);
+    bool MatchLastChar(char ch);  // and then at the end
+    bool MatchBytes(const char* text, int n, ByteCompare compare);
+    bool MatchLiteral(const char* text);
+    bool MatchLiteralNoCase(const char* text);  // ASCII case ignored
+    bool MatchWhole(const char* text);          // the literal is the whole rest
+    bool MatchKeyword(const char* text);        // no identifier character follows
+    // Reads the bytes through the stream operations and compares them; on failure the stream
+    // seeks back.
+    bool MatchText(const char* text);
+    bool MatchTextN(const char* text, int n);
+    bool MatchTextThenWhite(const char* text);  // then the end, or white space (skipped)
+    bool MatchAnyLiteral(const char* first, ...);
+    bool MatchAnyLiteralNoCase(const char* first, ...);
+    bool MatchAnyWhole(const char* first, ...);
+    bool MatchAnyKeyword(const char* first, ...);
+    bool MatchAnyThenWhite(const char* first, ...);
+
+    char ReadDigit();  // the digit, or 0
+    bool ReadHexDigits(String* out);  // at least one; appended to out when given
+    // The texts are appended; on failure the String is cut back to its old length.
+    bool ReadIntText(String& text, bool allowMinus);
+    bool ReadInt(int& value, bool allowMinus);
+    bool ReadWholeInt(int& value, bool allowMinus);  // and then at the end
+    // Optional sign, integer digits, optional '.' and fraction digits; no exponent.
+    bool ReadNumberText(String& text, int flags);
+    bool ReadDouble(double& value, int flags);
+    bool ReadIdentifier(String& text);  // a letter or '_' first; text cleared in any case
+    // From the opening char to the closing one. When no closing char follows, the position
+    // stays just past the opening char and the String is empty.
+    bool ReadDelimited(char open, char close, String& text, int flags);
+    bool ReadQuoted(char quote, String& text, int flags);
+    // Up to the next ch at or after the position (String::Find with findFlags, such as
+    // kSearchSkipQuoted), which is passed over; out receives the text before it.
+    bool ReadUntil(char ch, String* out, unsigned findFlags);
+    int SkipWhite();          // how many bytes were skipped
+    bool SkipWhiteDirect();   // false when already at the end
+    int SkipWhiteOrEnd();     // SkipWhite, but at least 1 when at the end afterwards
+
 private:
     static constexpr int kGrowthSlack = 4096;
 
