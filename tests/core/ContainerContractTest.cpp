@@ -61,19 +61,19 @@ const ContractRow kContractRows[] = {
      [](Collection<int>& c) { c.AddCopies(9, 0); c.AddCopies(9, -3); return 0; }, 0, {1}},
 
     // adding at the front
-    {"AddHead answers the new first element", kByValue, {1, 2},
+    {"AddHead answers the new first element", kHeadAdders, {1, 2},
      [](Collection<int>& c) { return Val(c.AddHead(0)); }, 0, {0, 1, 2}},
-    {"AddHead of an own element", kByValue, {1, 2},
+    {"AddHead of an own element", kHeadAdders, {1, 2},
      [](Collection<int>& c) { return Val(c.AddHead(*c.Last())); }, 2, {2, 1, 2}},
-    {"AddHeadOrDefault of null adds a default element", kByValue, {1},
+    {"AddHeadOrDefault of null adds a default element", kHeadAdders, {1},
      [](Collection<int>& c) { return Val(c.AddHeadOrDefault(nullptr)); }, 0, {0, 1}},
-    {"AdoptHead takes the heap object's value", kByValue, {1},
+    {"AdoptHead takes the heap object's value", kHeadAdders, {1},
      [](Collection<int>& c) { return Val(c.AdoptHead(new int(8))); }, 8, {8, 1}},
-    {"AdoptHead of null adds nothing", kAllKinds, {1},
+    {"AdoptHead of null adds nothing", kAllKinds & ~kRing, {1},
      [](Collection<int>& c) { return Val(c.AdoptHead(nullptr)); }, kNone, {1}},
-    {"AddAllHead puts the other's elements in front in their order", kByValue, {1, 2},
+    {"AddAllHead puts the other's elements in front in their order", kHeadAdders, {1, 2},
      [](Collection<int>& c) { c.AddAllHead(FourFive()); return 0; }, 0, {4, 5, 1, 2}},
-    {"AddAllHead of itself", kByValue, {1, 2, 3},
+    {"AddAllHead of itself", kHeadAdders, {1, 2, 3},
      [](Collection<int>& c) { c.AddAllHead(c); return 0; }, 0, {1, 2, 3, 1, 2, 3}},
 
     // removing
@@ -148,27 +148,33 @@ const ContractRow kContractRows[] = {
     {"KeepLast of more than there are keeps all", kAllKinds, k123, [](Collection<int>& c) { return c.KeepLast(INT_MAX); }, 0, k123},
 
     // rotation
-    {"Rotate moves the first n to the end", kByValue, k12345, [](Collection<int>& c) { return int(c.Rotate(2)); }, 1, {3, 4, 5, 1, 2}},
-    {"Rotate by more than the count goes round", kByValue, k123, [](Collection<int>& c) { return int(c.Rotate(7)); }, 1, {2, 3, 1}},
-    {"RotateBack moves the last n to the front", kByValue, k12345, [](Collection<int>& c) { return int(c.RotateBack(2)); }, 1, {4, 5, 1, 2, 3}},
-    {"Rotate(0) is false", kByValue, k123, [](Collection<int>& c) { return int(c.Rotate(0)); }, 0, k123},
-    {"Rotate of one element is false", kList | kArray, {1}, [](Collection<int>& c) { return int(c.Rotate(1)); }, 0, {1}},
-    {"a list turns a negative Rotate back", kList, k123, [](Collection<int>& c) { return int(c.Rotate(-1)); }, 1, {3, 1, 2}},
-    {"a list turns a negative RotateBack forward", kList, k123, [](Collection<int>& c) { return int(c.RotateBack(-1)); }, 1, {2, 3, 1}},
-    {"a list's smallest-int Rotate is RotateBack by 2^31", kList, k123,
+    {"Rotate moves the first n to the end", kRotators, k12345, [](Collection<int>& c) { return int(c.Rotate(2)); }, 1, {3, 4, 5, 1, 2}},
+    {"Rotate by more than the count goes round", kRotators, k123, [](Collection<int>& c) { return int(c.Rotate(7)); }, 1, {2, 3, 1}},
+    {"RotateBack moves the last n to the front", kRotators, k12345, [](Collection<int>& c) { return int(c.RotateBack(2)); }, 1, {4, 5, 1, 2, 3}},
+    {"Rotate(0) is false", kRotators, k123, [](Collection<int>& c) { return int(c.Rotate(0)); }, 0, k123},
+    {"Rotate of one element is false", kList | kArray | kPtr, {1}, [](Collection<int>& c) { return int(c.Rotate(1)); }, 0, {1}},
+    {"a scalar vector's one element rotates", kScalar, {1}, [](Collection<int>& c) { return int(c.Rotate(1)) + int(c.RotateBack(0)); }, 2, {1}},
+    {"a negative Rotate turns back", kList | kScalar, k123, [](Collection<int>& c) { return int(c.Rotate(-1)); }, 1, {3, 1, 2}},
+    {"a negative RotateBack turns forward", kList | kScalar, k123, [](Collection<int>& c) { return int(c.RotateBack(-1)); }, 1, {2, 3, 1}},
+    {"the smallest-int Rotate is RotateBack by 2^31", kList | kScalar, k123,
      [](Collection<int>& c) { return int(c.Rotate(INT_MIN)); }, 1, {2, 3, 1}},
-    {"a list's smallest-int RotateBack", kList, k123, [](Collection<int>& c) { return int(c.RotateBack(INT_MIN)); }, 1, {3, 1, 2}},
-    {"a list's whole turn is true and changes nothing", kList, k123, [](Collection<int>& c) { return int(c.Rotate(-3)); }, 1, k123},
-    {"an array refuses a negative Rotate", kArray, k123, [](Collection<int>& c) { return int(c.Rotate(-1)); }, 0, k123},
-    {"an array refuses the smallest int", kArray, k123,
+    {"the smallest-int RotateBack", kList | kScalar, k123, [](Collection<int>& c) { return int(c.RotateBack(INT_MIN)); }, 1, {3, 1, 2}},
+    {"a whole turn is true and changes nothing", kList | kPtr, k123,
+     [](Collection<int>& c) { return int(c.Rotate(3)) + int(c.RotateBack(6)); }, 2, k123},
+    {"a list's negative whole turn", kList, k123, [](Collection<int>& c) { return int(c.Rotate(-3)); }, 1, k123},
+    {"a whole turn is refused", kArray | kScalar, k123,
+     [](Collection<int>& c) { return int(c.Rotate(3)) + int(c.RotateBack(-6)); }, 0, k123},
+    {"a negative Rotate is refused", kArray | kPtr, k123,
+     [](Collection<int>& c) { return int(c.Rotate(-1)) + int(c.RotateBack(-1)); }, 0, k123},
+    {"the smallest int is refused", kArray | kPtr, k123,
      [](Collection<int>& c) { return int(c.Rotate(INT_MIN)) + int(c.RotateBack(INT_MIN)); }, 0, k123},
-    {"an array refuses a whole turn", kArray, k123, [](Collection<int>& c) { return int(c.Rotate(3)); }, 0, k123},
 };
 
 template <class C>
 class ContainerContract : public ::testing::Test {};
 
-using Kinds = ::testing::Types<List<int>, Array<int>, HashMap<int, int>>;
+using Kinds = ::testing::Types<List<int>, Array<int>, HashMap<int, int>, PtrVector<int>, ScalarVector<int>,
+                               RingVector<int>>;
 TYPED_TEST_SUITE(ContainerContract, Kinds);
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include "core/Array.h"
 #include "core/HashMap.h"
 #include "core/List.h"
+#include "core/PtrVector.h"
+#include "core/RingVector.h"
+#include "core/ScalarVector.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +17,13 @@ enum KindBit : unsigned {
     kList = 1,
     kArray = 2,
     kMap = 4,
-    kAllKinds = kList | kArray | kMap,
-    kIndexed = kArray,
-    kByValue = kAllKinds & ~kMap,  // the kinds that take elements by value
+    kPtr = 8,
+    kScalar = 16,
+    kRing = 32,
+    kAllKinds = kList | kArray | kMap | kPtr | kScalar | kRing,
+    kByValue = kAllKinds & ~kMap,            // the kinds that take elements by value
+    kHeadAdders = kByValue & ~kRing,         // ... at the front too
+    kRotators = kList | kArray | kPtr | kScalar,
 };
 
 template <class C> struct Kind;
@@ -31,6 +38,27 @@ template <> struct Kind<Array<int>> {
     static constexpr unsigned bit = kArray;
     static void Fill(Array<int>& c, const std::vector<int>& values) {
         for (int v : values) c.AddTail(v);
+    }
+};
+template <> struct Kind<PtrVector<int>> {
+    static constexpr unsigned bit = kPtr;
+    static void Fill(PtrVector<int>& c, const std::vector<int>& values) {
+        for (int v : values) c.AddTail(v);
+    }
+};
+template <> struct Kind<ScalarVector<int>> {
+    static constexpr unsigned bit = kScalar;
+    static void Fill(ScalarVector<int>& c, const std::vector<int>& values) {
+        for (int v : values) c.AddTail(v);
+    }
+};
+// Pushed and popped once first, so that the ring does not begin at its first record.
+template <> struct Kind<RingVector<int>> {
+    static constexpr unsigned bit = kRing;
+    static void Fill(RingVector<int>& c, const std::vector<int>& values) {
+        c.Push(-7);
+        for (int v : values) c.Push(v);
+        c.PopFirst();
     }
 };
 // Keys count up from 1000, so that values may repeat.
