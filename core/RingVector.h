@@ -79,7 +79,12 @@ public:
         if (!count_) head_ = 0;
         return true;
     }
-    T* AppendNew() override { return PushNew(); }
+    // Pushes; the element starts as a default value, as in the other kinds.
+    T* AppendNew() override {
+        T* record = PushNew();
+        *record = T();
+        return record;
+    }
     void InitEmpty() override {
         count_ = 0;
         head_ = 0;
@@ -99,18 +104,13 @@ public:
 
     // Collection. Without resizing, the forms that add or keep several go one element at a
     // time.
-    T* AddTailOrDefault(const T* value) override {
-        T* element = PushNew();
-        *element = value ? *value : T();
-        return element;
-    }
     void AddAll(const Collection<T>& other) override {
         Position position;
         int n = this->IsThis(other) ? count_ : -1;  // only the elements there before
-        for (T* e = other.Begin(position); e && n != 0; e = other.Next(position), --n) AddTailOrDefault(e);
+        for (T* e = other.Begin(position); e && n != 0; e = other.Next(position), --n) this->AddTailOrDefault(e);
     }
     void AddCopies(const T& value, int n) override {
-        for (; n > 0; --n) AddTailOrDefault(&value);
+        for (; n > 0; --n) this->AddTailOrDefault(&value);
     }
     int KeepFirst(int n) override { return this->RemoveLastN(n <= 0 ? count_ : count_ - MinInt(n, count_)); }
     [[noreturn]] T* AddHeadOrDefault(const T*) override { InternalFatalError("kx_core", 4714); }
