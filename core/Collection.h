@@ -28,19 +28,34 @@ public:
     // Adopt form takes a heap object (from new) and deletes it once its value is in.
     virtual T* AddTail(const T& value) = 0;
     virtual T* AddTailOrDefault(const T* value) = 0;
-    virtual T* AdoptTail(T* heapObject) = 0;
+    virtual T* AdoptTail(T* heapObject) {
+        if (!heapObject) return nullptr;
+        T* element = AddTail(*heapObject);
+        delete heapObject;
+        return element;
+    }
     // Every element of other, in its walk order. other may be this collection.
     virtual void AddAll(const Collection& other) = 0;
-    virtual void AddCopies(const T& value, int n) = 0;
+    virtual void AddCopies(const T& value, int n) {
+        for (; n > 0; --n) AddTail(value);
+    }
     // Assigns the elements, in walk order, to out[0], out[1], ...
     virtual void CopyTo(T* out) const = 0;
 
     virtual void RemoveAll() = 0;
     // Removes the position's current element; Next then continues with the one after it.
     virtual bool RemoveAt(Position& position) = 0;
-    virtual int RemoveFirstN(int n) = 0;  // how many were removed
+    virtual int RemoveFirstN(int n) {  // how many were removed
+        int removed = 0;
+        while (removed < n && RemoveFirst()) ++removed;
+        return removed;
+    }
     virtual bool RemoveFirst() = 0;
-    virtual int RemoveLastN(int n) = 0;
+    virtual int RemoveLastN(int n) {
+        int removed = 0;
+        while (removed < n && RemoveLast()) ++removed;
+        return removed;
+    }
     virtual bool RemoveLast() = 0;
 
     virtual T* First() const = 0;
@@ -66,7 +81,12 @@ public:
     // Adding at the front, as at the end. AddAllHead keeps other's order.
     virtual T* AddHeadOrDefault(const T* value) = 0;
     virtual T* AddHead(const T& value) = 0;
-    virtual T* AdoptHead(T* heapObject) = 0;
+    virtual T* AdoptHead(T* heapObject) {
+        if (!heapObject) return nullptr;
+        T* element = AddHead(*heapObject);
+        delete heapObject;
+        return element;
+    }
     virtual void AddAllHead(const Collection& other) = 0;
 
     // A copy of the element, which is then removed; a default value when there is none.
@@ -146,4 +166,6 @@ namespace container_detail {
 // n turned into a step count for a rotation of count elements, without negating INT_MIN.
 inline int RotationSteps(unsigned magnitude, int count) { return int(magnitude % unsigned(count)); }
 inline unsigned Magnitude(int n) { return n < 0 ? 0u - unsigned(n) : unsigned(n); }
+// How many of count elements to drop to keep n (all for n <= 0).
+inline int Surplus(int count, int n) { return n <= 0 ? count : (n >= count ? 0 : count - n); }
 }

@@ -19,16 +19,13 @@
 #include "core/String.h"
 
 #include <cmath>
-#include <cstring>
 #include <type_traits>
 
 inline uint32_t IntHash(uint32_t value) { return value; }
 
 inline uint32_t KeyHash(const String& key) { return key.Hash(); }
 // Exact bytes, case-sensitive.
-inline bool KeyEquals(const String& a, const String& b) {
-    return a.Length() == b.Length() && std::memcmp(a.Chars(), b.Chars(), size_t(a.Length())) == 0;
-}
+inline bool KeyEquals(const String& a, const String& b) { return a.Equals(b); }
 
 template <class K, std::enable_if_t<std::is_integral<K>::value || std::is_enum<K>::value, int> = 0>
 inline uint32_t KeyHash(K key) {
@@ -220,14 +217,7 @@ public:
     // Collection
     [[noreturn]] V* AddTail(const V&) override { InternalFatalError("kx_core", 9303); }
     [[noreturn]] V* AddTailOrDefault(const V*) override { InternalFatalError("kx_core", 9302); }
-    V* AdoptTail(V* heapObject) override {
-        if (!heapObject) return nullptr;
-        HashMap::AddTail(*heapObject);
-    }
     [[noreturn]] void AddAll(const Collection<V>&) override { InternalFatalError("kx_core", 9304); }
-    void AddCopies(const V& value, int n) override {
-        if (n > 0) HashMap::AddTail(value);
-    }
     void CopyTo(V* out) const override {
         for (Entry* e = oldest_; e; e = e->newer) *out++ = e->value;
     }
@@ -238,17 +228,7 @@ public:
         position.current = 0;
         return true;
     }
-    int RemoveFirstN(int n) override {
-        int removed = 0;
-        while (removed < n && RemoveFirst()) ++removed;
-        return removed;
-    }
     bool RemoveFirst() override { return RemoveEntry(oldest_); }
-    int RemoveLastN(int n) override {
-        int removed = 0;
-        while (removed < n && RemoveLast()) ++removed;
-        return removed;
-    }
     bool RemoveLast() override { return RemoveEntry(newest_); }
 
     V* First() const override { return oldest_ ? &oldest_->value : nullptr; }
@@ -291,15 +271,11 @@ public:
     V* PeekPrev(const Position& position) const override { return ValueOf(position.previous); }
 
     // Both keep the newest n; n <= 0 empties the map and keeps its buckets.
-    int KeepFirst(int n) override { return RemoveFirstN(Surplus(n)); }
-    int KeepLast(int n) override { return RemoveFirstN(Surplus(n)); }
+    int KeepFirst(int n) override { return this->RemoveFirstN(container_detail::Surplus(count_, n)); }
+    int KeepLast(int n) override { return this->RemoveFirstN(container_detail::Surplus(count_, n)); }
 
     [[noreturn]] V* AddHeadOrDefault(const V*) override { InternalFatalError("kx_core", 9305); }
     [[noreturn]] V* AddHead(const V&) override { InternalFatalError("kx_core", 9306); }
-    V* AdoptHead(V* heapObject) override {
-        if (!heapObject) return nullptr;
-        HashMap::AddHead(*heapObject);
-    }
     [[noreturn]] void AddAllHead(const Collection<V>&) override { InternalFatalError("kx_core", 9307); }
 
     V TakeAt(Position& position) override {
@@ -352,7 +328,6 @@ private:
         }
         entry->newer = entry->older = nullptr;
     }
-    int Surplus(int n) const { return n <= 0 ? count_ : (n >= count_ ? 0 : count_ - n); }
     // Walks from the nearer end of the order.
     Entry* EntryAt(int i) const {
         Entry* entry;

@@ -101,12 +101,6 @@ public:
         return element;
     }
     T* AddTailOrDefault(const T* value) override { return value ? AddTail(*value) : NewTail(); }
-    T* AdoptTail(T* heapObject) override {
-        if (!heapObject) return nullptr;
-        T* element = AddTail(*heapObject);
-        delete heapObject;
-        return element;
-    }
     void AddAll(const Collection<T>& other) override {
         if (IsThis(other)) {
             // Only the elements that were there before: the walk would meet the new ones.
@@ -116,9 +110,6 @@ public:
         }
         Position position;
         for (T* e = other.Begin(position); e; e = other.Next(position)) AddTailOrDefault(e);
-    }
-    void AddCopies(const T& value, int n) override {
-        for (; n > 0; --n) AddTail(value);
     }
     void CopyTo(T* out) const override {
         for (Node* p = head_; p; p = p->next) *out++ = p->value;
@@ -142,17 +133,7 @@ public:
         position.current = 0;
         return true;
     }
-    int RemoveFirstN(int n) override {
-        int removed = 0;
-        while (removed < n && RemoveFirst()) ++removed;
-        return removed;
-    }
     bool RemoveFirst() override { return RemoveNode(head_); }
-    int RemoveLastN(int n) override {
-        int removed = 0;
-        while (removed < n && RemoveLast()) ++removed;
-        return removed;
-    }
     bool RemoveLast() override { return RemoveNode(tail_); }
 
     T* First() const override { return head_ ? &head_->value : nullptr; }
@@ -195,8 +176,8 @@ public:
     }
     T* PeekPrev(const Position& position) const override { return ValueOf(position.previous); }
 
-    int KeepFirst(int n) override { return RemoveLastN(Surplus(n)); }
-    int KeepLast(int n) override { return RemoveFirstN(Surplus(n)); }
+    int KeepFirst(int n) override { return this->RemoveLastN(container_detail::Surplus(count_, n)); }
+    int KeepLast(int n) override { return this->RemoveFirstN(container_detail::Surplus(count_, n)); }
 
     T* AddHeadOrDefault(const T* value) override {
         Node* node = new Node{nullptr, head_, value ? *value : T()};
@@ -210,12 +191,6 @@ public:
         return &node->value;
     }
     T* AddHead(const T& value) override { return AddHeadOrDefault(&value); }
-    T* AdoptHead(T* heapObject) override {
-        if (!heapObject) return nullptr;
-        T* element = AddHead(*heapObject);
-        delete heapObject;
-        return element;
-    }
     void AddAllHead(const Collection<T>& other) override {
         if (IsThis(other)) {
             Node* p = tail_;
@@ -263,8 +238,6 @@ private:
     bool IsThis(const Collection<T>& other) const {
         return &other == static_cast<const Collection<T>*>(this);
     }
-    // How many to drop to keep n (all for n <= 0).
-    int Surplus(int n) const { return n <= 0 ? count_ : (n >= count_ ? 0 : count_ - n); }
     bool RemoveNode(Node* node) {
         if (!node) return false;
         Unlink(node);

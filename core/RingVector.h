@@ -109,10 +109,9 @@ public:
         int n = this->IsThis(other) ? count_ : -1;  // only the elements there before
         for (T* e = other.Begin(position); e && n != 0; e = other.Next(position), --n) this->AddTailOrDefault(e);
     }
-    void AddCopies(const T& value, int n) override {
-        for (; n > 0; --n) this->AddTailOrDefault(&value);
-    }
-    int KeepFirst(int n) override { return this->RemoveLastN(n <= 0 ? count_ : count_ - MinInt(n, count_)); }
+    // The interface's forms: AddTail n times, and RemoveLastN.
+    void AddCopies(const T& value, int n) override { Collection<T>::AddCopies(value, n); }
+    int KeepFirst(int n) override { return this->RemoveLastN(container_detail::Surplus(count_, n)); }
     [[noreturn]] T* AddHeadOrDefault(const T*) override { InternalFatalError("kx_core", 4714); }
     [[noreturn]] T* AddHead(const T&) override { InternalFatalError("kx_core", 4714); }
     [[noreturn]] T* AdoptHead(T*) override { InternalFatalError("kx_core", 4714); }

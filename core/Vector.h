@@ -98,12 +98,6 @@ public:
         *element = std::move(copy);
         return element;
     }
-    T* AdoptTail(T* heapObject) override {
-        if (!heapObject) return nullptr;
-        T* element = AddTail(*heapObject);
-        delete heapObject;
-        return element;
-    }
     void AddCopies(const T& value, int n) override {
         if (n <= 0) return;
         T copy(value);
@@ -167,16 +161,10 @@ public:
         Resize(n);
         return dropped;
     }
-    int KeepLast(int n) override { return RemoveFirstN(n <= 0 ? count_ : count_ - MinInt(n, count_)); }
+    int KeepLast(int n) override { return RemoveFirstN(container_detail::Surplus(count_, n)); }
 
     T* AddHeadOrDefault(const T* value) override { return InsertAtOrDefault(0, value); }
     T* AddHead(const T& value) override { return AddHeadOrDefault(&value); }
-    T* AdoptHead(T* heapObject) override {
-        if (!heapObject) return nullptr;
-        T* element = AddHead(*heapObject);
-        delete heapObject;
-        return element;
-    }
 
     // Taking out the current element lowers next as RemoveAt does.
     T TakeAt(Position& position) override {
