@@ -46,9 +46,7 @@ public:
         Replace(Fresh(n), n);
     }
     bool RemoveRange(int first, int last) override {
-        RaiseTo(first, 0);
-        LowerTo(last, count_ - 1);
-        if (first > last) return false;
+        if (this->Clamp(first, last) <= 0) return false;
         int removed = last - first + 1;
         if (removed == count_) {
             RemoveAll();
@@ -95,18 +93,14 @@ public:
         return true;
     }
     bool MoveElement(int a, int b) override {
-        RaiseTo(a, 0);
-        LowerTo(b, count_ - 1);
-        if (a >= b) return false;
+        if (this->Clamp(a, b) <= 1) return false;
         T moved = std::move(data_[a]);
         for (int j = a; j < b; ++j) data_[j] = std::move(data_[j + 1]);
         data_[b] = std::move(moved);
         return true;
     }
     bool MoveElementBack(int a, int b) override {
-        RaiseTo(a, 0);
-        LowerTo(b, count_ - 1);
-        if (a >= b) return false;
+        if (this->Clamp(a, b) <= 1) return false;
         T moved = std::move(data_[b]);
         for (int j = b; j > a; --j) data_[j] = std::move(data_[j - 1]);
         data_[a] = std::move(moved);
@@ -118,9 +112,7 @@ public:
         if (count_ > 1) std::qsort(data_, size_t(count_), sizeof(T), compare);
     }
     void SortRange(int first, int last, CompareFunction compare) override {
-        RaiseTo(first, 0);
-        LowerTo(last, count_ - 1);
-        if (first < last) std::qsort(data_ + first, size_t(last - first + 1), sizeof(T), compare);
+        if (this->Clamp(first, last) > 1) std::qsort(data_ + first, size_t(last - first + 1), sizeof(T), compare);
     }
     bool SwapElements(int a, int b) override {
         if (!this->InRange(a) || !this->InRange(b) || a == b) return false;

@@ -89,9 +89,7 @@ public:
         Resize(n);
     }
     bool RemoveRange(int first, int last) override {
-        RaiseTo(first, 0);
-        LowerTo(last, count_ - 1);
-        if (first > last) return false;
+        if (this->Clamp(first, last) <= 0) return false;
         int removed = last - first + 1;
         if (removed == count_) {
             RemoveAll();
@@ -157,18 +155,14 @@ public:
         return true;
     }
     bool MoveElement(int a, int b) override {
-        RaiseTo(a, 0);
-        LowerTo(b, count_ - 1);
-        if (a >= b) return false;
+        if (this->Clamp(a, b) <= 1) return false;
         T* moved = items_[start_ + a];
         std::memmove(items_ + start_ + a, items_ + start_ + a + 1, size_t(b - a) * sizeof(T*));
         items_[start_ + b] = moved;
         return true;
     }
     bool MoveElementBack(int a, int b) override {
-        RaiseTo(a, 0);
-        LowerTo(b, count_ - 1);
-        if (a >= b) return false;
+        if (this->Clamp(a, b) <= 1) return false;
         T* moved = items_[start_ + b];
         std::memmove(items_ + start_ + a + 1, items_ + start_ + a, size_t(b - a) * sizeof(T*));
         items_[start_ + a] = moved;
@@ -179,9 +173,7 @@ public:
         if (count_ > 1) std::qsort(items_ + start_, size_t(count_), sizeof(T*), compare);
     }
     void SortRange(int first, int last, CompareFunction compare) override {
-        RaiseTo(first, 0);
-        LowerTo(last, count_ - 1);
-        if (first < last) std::qsort(items_ + start_ + first, size_t(last - first + 1), sizeof(T*), compare);
+        if (this->Clamp(first, last) > 1) std::qsort(items_ + start_ + first, size_t(last - first + 1), sizeof(T*), compare);
     }
     bool SwapElements(int a, int b) override {
         if (!this->InRange(a) || !this->InRange(b) || a == b) return false;

@@ -64,9 +64,7 @@ public:
     [[noreturn]] void Reset(int) override { InternalFatalError("kx_core", 4673); }
     // Closes the gap by moving the shorter side's records; at index 0 only the head advances.
     bool RemoveRange(int first, int last) override {
-        RaiseTo(first, 0);
-        LowerTo(last, count_ - 1);
-        if (first > last) return false;
+        if (this->Clamp(first, last) <= 0) return false;
         int removed = last - first + 1;
         int after = count_ - 1 - last;
         if (first < after) {

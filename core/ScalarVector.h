@@ -102,9 +102,7 @@ public:
         SetGrownCount(n, 0);
     }
     bool RemoveRange(int first, int last) override {
-        RaiseTo(first, 0);
-        LowerTo(last, count_ - 1);
-        if (first > last) return false;
+        if (this->Clamp(first, last) <= 0) return false;
         int removed = last - first + 1;
         if (removed == count_) {
             RemoveAll();
@@ -188,9 +186,7 @@ public:
         if (count_ > 1) std::qsort(buffer_ + start_, size_t(count_), sizeof(T), compare);
     }
     void SortRange(int first, int last, CompareFunction compare) override {
-        RaiseTo(first, 0);
-        LowerTo(last, count_ - 1);
-        if (first < last) std::qsort(buffer_ + start_ + first, size_t(last - first + 1), sizeof(T), compare);
+        if (this->Clamp(first, last) > 1) std::qsort(buffer_ + start_ + first, size_t(last - first + 1), sizeof(T), compare);
     }
     bool SwapElements(int a, int b) override {
         if (!this->InRange(a) || !this->InRange(b) || a == b) return false;

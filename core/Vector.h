@@ -179,6 +179,13 @@ public:
 
 protected:
     bool InRange(int i) const { return i >= 0 && i < count_; }
+    // first raised to 0 and last lowered to count - 1; answers how many lie between (0 or less
+    // for none).
+    int Clamp(int& first, int& last) const {
+        RaiseTo(first, 0);
+        LowerTo(last, count_ - 1);
+        return last - first + 1;
+    }
     bool IsThis(const Collection<T>& other) const {
         return &other == static_cast<const Collection<T>*>(this);
     }
