@@ -106,8 +106,7 @@ public:
             found->value = value;
             return false;
         }
-        V copy(value);  // value may lie in an entry that the new node's allocation must not lose
-        NewEntry(*chain, key)->value = std::move(copy);
+        NewEntry(*chain, key)->value = value;  // entries never move: value may be one of ours
         return true;
     }
     // Null only without buckets.
@@ -132,9 +131,8 @@ public:
 
     // A new node at the tail of the chain, the key copied, the value default.
     Entry* NewEntry(Chain& chain, const K& key) {
-        K copy(key);
         Entry* entry = chain.NewTail();
-        entry->key = std::move(copy);
+        entry->key = key;
         LinkNewest(chain, entry);
         return entry;
     }
