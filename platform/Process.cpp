@@ -6,39 +6,15 @@
 #include "core/CodePage.h"
 #include "core/Module.h"
 #include "core/Random.h"
+#include "platform/Directory.h"
+#include "platform/FileOps.h"
 #include "platform/Gui.h"
 #include "platform/LastError.h"
 #include "platform/OsVersion.h"
+#include "platform/Path.h"
 
 namespace {
 bool IsBlankChar(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-bool FolderExists(const String& path) {
-    DWORD attributes = ::GetFileAttributesW(path.CharsW());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool FileExistsW(const String& path) {
-    DWORD attributes = ::GetFileAttributesW(path.CharsW());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// The folder of a path: cut at the last separator, which stays only where it ends a root
-// ("C:\file" gives "C:\", "C:file" gives "C:").
-String FolderOf(const String& path) {
-    const wchar_t* text = path.CharsW();
-    int s = -1;
-    for (int i = 0; i < path.LengthW(); ++i)
-        if (text[i] == L'\\' || text[i] == L'/' || text[i] == L':') s = i;
-    if (s < 0) return String();
-    if (text[s] == L':' || (s > 0 && text[s - 1] == L':')) return path.MidW(0, s + 1);
-    return path.MidW(0, s);
-}
-
-void AppendPathPart(String& folder, const wchar_t* name) {
-    if (folder.LengthW() > 0 && folder.CharsW()[folder.LengthW() - 1] != L'\\') folder.AppendCharW(L'\\');
-    folder.AppendW(name);
-}
 
 String SystemDirectory() {
     wchar_t buffer[MAX_PATH];
@@ -126,8 +102,8 @@ String SystemProgramPath(const wchar_t* name) {
     String folders[2] = {SystemDirectory(), GetWindowsFolderW()};
     for (String& folder : folders) {
         if (folder.IsEmpty()) continue;
-        AppendPathPart(folder, file);
-        if (FileExistsW(folder)) return folder;
+        AppendPathPart(folder, String(file));
+        if (FileExists(folder.CharsW())) return folder;
     }
     return path;
 }
@@ -159,8 +135,8 @@ uint32_t RunProcess(const wchar_t* command, int flags, const wchar_t* folder, DW
         if (flags & kRunInOwnFolder) {
             // The folder of the program token, not of the whole line with its arguments.
             String rest(commandLine);
-            String own = FolderOf(Unquoted(TakeCommandToken(rest)));
-            if (!own.IsEmpty() && FolderExists(own)) workFolder = own;
+            String own = DirectoryPart(Unquoted(TakeCommandToken(rest)));
+            if (!own.IsEmpty() && DirectoryExists(own)) workFolder = own;
         }
     }
 
@@ -268,13 +244,38 @@ String ProgramPath() {
     return path;
 }
 
-String ProgramFileName() {
+String ProgramPathA() {
     String path = ProgramPath();
-    const wchar_t* text = path.CharsW();
-    int n = path.LengthW(), start = n;
-    while (start > 0 && text[start - 1] != L'\\' && text[start - 1] != L'/' && text[start - 1] != L':')
-        --start;
-    return path.MidW(start, INT_MAX);
+    ToCodePageInPlace(path, kAnsiCodePage);
+    return path;
+}
+
+String ProgramFolder() { return DirectoryPart(ProgramPath()); }
+
+String ProgramFileName() { return FileNamePart(ProgramPath()); }
+
+String ProgramFileNameA() { return FileNamePartA(ProgramPathA()); }
+
+char ProgramDriveLetter() { return DriveLetter(ProgramPath().CharsW(), 0); }
+
+String ProgramDriveText() {
+    char letter = ProgramDriveLetter();
+    String text;
+    if (letter) {
+        text.AppendChar(letter);
+        text.AppendChar(':');
+    }
+    return text;
+}
+
+String ProgramDriveTextW() {
+    char letter = ProgramDriveLetter();
+    String text;
+    if (letter) {
+        text.AppendCharW(wchar_t(letter));
+        text.AppendCharW(L':');
+    }
+    return text;
 }
 
 String TakeCommandToken(String& line) {
@@ -378,12 +379,12 @@ String FindTempFolder() {
     DWORD n = ::GetTempPathW(MAX_PATH, buffer);
     String folder;
     if (n > 0 && n < MAX_PATH) folder.AssignW(buffer, int(n));
-    if (folder.IsEmpty() || !FolderExists(folder)) {
+    if (folder.IsEmpty() || !DirectoryExists(folder)) {
         folder = GetWindowsFolderW();
-        AppendPathPart(folder, L"temp");
-        if (!FolderExists(folder)) {
+        AppendPathPart(folder, String(L"temp"));
+        if (!DirectoryExists(folder)) {
             folder.AssignW(L"c:\\temp");
-            ::CreateDirectoryW(folder.CharsW(), nullptr);
+            CreateDirectoryTree(folder);
         }
     }
     if (folder.LengthW() > 0 && folder.CharsW()[folder.LengthW() - 1] == L'\\') folder.RemoveLastW(1);
@@ -414,10 +415,10 @@ String CommandInterpreter() {
     String path;
     if (IsWindows9x()) {
         path = GetWindowsFolderW();
-        AppendPathPart(path, L"command.com");
+        AppendPathPart(path, String(L"command.com"));
     } else {
         path = SystemX86Dir();
-        AppendPathPart(path, L"cmd.exe");
+        AppendPathPart(path, String(L"cmd.exe"));
     }
     return path;
 }
@@ -443,6 +444,16 @@ bool RevertWow64Redirection(void* oldValue) {
         return false;
     }
     return revert(oldValue) != 0;
+}
+
+bool WriteIniValue(const char* section, const char* key, const char* value, const String& file) {
+    String sectionW, keyW, valueW, fileW;
+    CodePageToString(section ? section : "", INT_MAX, sectionW, kAnsiCodePage);
+    CodePageToString(key ? key : "", INT_MAX, keyW, kAnsiCodePage);
+    if (value) CodePageToString(value, INT_MAX, valueW, kAnsiCodePage);
+    if (!ToWide(file, fileW, kAnsiCodePage)) return false;
+    return ::WritePrivateProfileStringW(sectionW.CharsW(), key ? keyW.CharsW() : nullptr,
+                                        value ? valueW.CharsW() : nullptr, fileW.CharsW()) != 0;
 }
 
 HGLOBAL AllocMovable(SIZE_T size) { return ::GlobalAlloc(GMEM_MOVEABLE, size); }

@@ -54,7 +54,13 @@ bool QueryProcessTimes(HANDLE process, ProcessTimes& times);
 
 bool GetModulePath(String& path);  // UTF-16; unchanged on failure
 String ProgramPath();              // UTF-16; empty when the path cannot be had
+String ProgramPathA();             // 8-bit path text ("|" + UTF-8 beyond the ANSI code page)
+String ProgramFolder();            // UTF-16
 String ProgramFileName();          // UTF-16 file name of ProgramPath
+String ProgramFileNameA();         // 8-bit, the "|" marker kept
+char ProgramDriveLetter();         // upper case, or 0 when the path has no drive letter
+String ProgramDriveText();         // "X:", empty without a letter
+String ProgramDriveTextW();
 
 // The command line without the program token, trimmed at the start.
 String GetCommandLineArgs();   // UTF-16
@@ -87,6 +93,10 @@ String CommandInterpreter();
 using SystemFolderResolver = bool (*)(String& folder);
 void SetSystemX86DirResolver(SystemFolderResolver resolver);
 String SystemX86Dir();
+
+// An entry of an ini file: 8-bit texts from the ANSI code page, the path an 8-bit path text;
+// a null value removes the key (a null key the whole section).
+bool WriteIniValue(const char* section, const char* key, const char* value, const String& file);
 
 bool DisableWow64Redirection(void** oldValue);
 bool RevertWow64Redirection(void* oldValue);

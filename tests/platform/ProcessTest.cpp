@@ -300,6 +300,14 @@ TEST(ProcessTexts, TheProgramKnowsItsPathAndArguments) {
     ::GetModuleFileNameW(nullptr, expected, MAX_PATH);
     EXPECT_STREQ(expected, path.CharsW());
     EXPECT_STREQ(L"kx_platform_tests.exe", ProgramFileName().CharsW());
+    std::wstring full = expected;
+    std::wstring folder = full.substr(0, full.rfind(L'\\'));
+    EXPECT_EQ(folder, std::wstring(ProgramFolder().CharsW()));
+    EXPECT_EQ(full.size(), size_t(ProgramPathA().Length())) << "an ASCII path stays as it is";
+    EXPECT_STREQ("kx_platform_tests.exe", ProgramFileNameA().Chars());
+    EXPECT_EQ(char(full[0] & ~0x20), ProgramDriveLetter());
+    EXPECT_EQ(std::wstring(1, full[0] & ~0x20) + L":", std::wstring(ProgramDriveTextW().CharsW()));
+    EXPECT_EQ(2, ProgramDriveText().Length());
     String line(::GetCommandLineW());
     TakeCommandToken(line);
     String args = GetCommandLineArgs();
@@ -490,4 +498,21 @@ TEST_F(ProcessTest, ProcessTimesOfARunningAndAnEndedProcess) {
     EXPECT_FALSE(ended.exit.IsNull());
     EXPECT_GE(ended.exit.CompareWithTime(ended.creation), 0);
     ::CloseHandle(process);
+}
+
+TEST_F(ProcessTest, IniValuesAreWrittenAndRemoved) {
+    // "|" + UTF-8 names a file beyond the ANSI code page.
+    const std::wstring file = root_ + L"\\\x4E2D.ini";
+    std::string utf8 = "|C:\\kx process " + std::to_string(::GetCurrentProcessId()) + "\\\xE4\xB8\xAD.ini";
+    auto read = [&](const wchar_t* key) {
+        wchar_t buffer[64];
+        ::GetPrivateProfileStringW(L"Section", key, L"<none>", buffer, 64, file.c_str());
+        return std::wstring(buffer);
+    };
+    EXPECT_TRUE(WriteIniValue("Section", "Key", "caf\xE9", String(utf8.c_str())));
+    EXPECT_EQ(L"caf\x00E9", read(L"Key")) << "the value from the ANSI code page";
+    EXPECT_TRUE(WriteIniValue("Section", "Other", "2", String(utf8.c_str())));
+    EXPECT_TRUE(WriteIniValue("Section", "Key", nullptr, String(utf8.c_str())));
+    EXPECT_EQ(L"<none>", read(L"Key")) << "a null value removes the key";
+    EXPECT_EQ(L"2", read(L"Other"));
 }

@@ -805,6 +805,20 @@ TEST_F(RegistryTest, TaggedValuesAreStoredByTheirKind) {
     auto int64 = [](int64_t v) { TaggedValue t; t.SetInt64(v); return t; };
     auto text = [](const char* v) { TaggedValue t; t.SetText(v, INT_MAX); return t; };
     auto textW = [](const wchar_t* v) { TaggedValue t; t.SetTextW(v); return t; };
+    auto uint32 = [](uint32_t v) { TaggedValue t; t.SetUint32(v); return t; };
+    auto uint64 = [](uint64_t v) {
+        TaggedValue t;
+        t.SetInt64(int64_t(v));
+        t.type = TaggedValue::kUInt64;
+        return t;
+    };
+    auto date = [](int year, int month, int day) {
+        TaggedValue t;
+        t.type = TaggedValue::kDate;
+        t.kind = TaggedValue::kHeldAsDate;
+        t.date.SetDate(year, month, day);
+        return t;
+    };
     auto real = [](double v) {
         TaggedValue t;
         t.type = 1;  // doubles have no type code of their own
@@ -830,6 +844,9 @@ TEST_F(RegistryTest, TaggedValuesAreStoredByTheirKind) {
         {"UTF-16 text through the 8-bit call: ANSI, ? for the rest", textW(L"\x00E9\x4E2D"), 0, REG_SZ,
          Bytes(L"\x00E9?", 6)},
         {"a double: its text", real(2.5), 0, REG_SZ, Bytes(L"2.5", 8)},
+        {"unsigned 32-bit integer: REG_DWORD", uint32(0xFFFFFFFF), 0, REG_DWORD, Bytes(&minusOne, 4)},
+        {"unsigned 64-bit integer: REG_QWORD", uint64(uint64_t(big)), 0, REG_QWORD, Bytes(&big, 8)},
+        {"a date: its text", date(2024, 3, 5), 0, REG_SZ, Bytes(L"3/5/2024", 18)},
     };
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         const Row& row = rows[i];
