@@ -352,24 +352,30 @@ bool DeleteDirectoryTree(const String& path, unsigned flags) {
 
     bool result = true;
     DWORD kept = 0;
-    DirectorySearch search;
-    FileInfoW entry;
-    for (bool more = search.FindFirst(JoinPath(full, String(L"*.*")), &entry); more; more = search.FindNext(&entry)) {
-        String child = JoinPath(full, entry.name);
-        bool ok;
-        if (entry.IsFolder()) {
-            ok = (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? ::RemoveDirectoryW(child.CharsW()) != FALSE
-                                                                   : DeleteDirectoryTree(child, flags);
-        } else {
-            ok = RemoveFile(child.CharsW(), flags);
-            Pump(flags);
-        }
-        if (!ok) {
-            result = false;
-            kept = ::GetLastError();
-        }
+    // Every entry, also names the scans pass over: a file left behind would leave the folder,
+    // which is then reported as done.
+    WIN32_FIND_DATAW found;
+    HANDLE h = ::FindFirstFileW(JoinPath(full, String(L"*")).CharsW(), &found);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            const wchar_t* name = found.cFileName;
+            if (name[0] == L'.' && (!name[1] || (name[1] == L'.' && !name[2]))) continue;
+            String child = JoinPath(full, String(name));
+            bool ok;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                ok = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? ::RemoveDirectoryW(child.CharsW()) != FALSE
+                                                                             : DeleteDirectoryTree(child, flags);
+            } else {
+                ok = RemoveFile(child.CharsW(), flags);
+                Pump(flags);
+            }
+            if (!ok) {
+                result = false;
+                kept = ::GetLastError();
+            }
+        } while (::FindNextFileW(h, &found));
+        ::FindClose(h);
     }
-    search.Close();
 
     uint32_t start = TickCount();
     for (;;) {

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "platform/FileServices.h"
 
@@ -89,3 +90,37 @@ std::string FileBytes(const std::wstring& path) {
 }
 
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void ForgetPendingRenamesIn(const std::wstring& folder) {
+    HKEY key;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0,
+                        KEY_READ | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return;
+    DWORD type = 0, size = 0;
+    if (::RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        size > 0) {
+        std::wstring data(size / 2 + 1, L'\0');
+        ::RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &size);
+        data.resize(size / 2);
+        std::vector<std::wstring> items;
+        for (size_t start = 0; start < data.size();) {
+            size_t end = data.find(L'\0', start);
+            if (end == std::wstring::npos) end = data.size();
+            items.push_back(data.substr(start, end - start));
+            start = end + 1;
+        }
+        std::wstring kept;
+        for (size_t i = 0; i + 1 < items.size(); i += 2) {
+            if (items[i].empty() || items[i].find(folder + L"\\") != std::wstring::npos) continue;
+            kept += items[i] + L'\0' + items[i + 1] + L'\0';
+        }
+        if (kept.empty()) {
+            ::RegDeleteValueW(key, L"PendingFileRenameOperations");
+        } else {
+            kept += L'\0';
+            ::RegSetValueExW(key, L"PendingFileRenameOperations", 0, REG_MULTI_SZ,
+                             reinterpret_cast<const BYTE*>(kept.data()), DWORD(kept.size() * 2));
+        }
+    }
+    ::RegCloseKey(key);
+}

@@ -28,6 +28,8 @@ void RemoveTreeForTest(const std::wstring& path);
 bool MakeFile(const std::wstring& path, const std::string& bytes);
 std::string FileBytes(const std::wstring& path);  // "<missing>" when it cannot be read
 bool Exists(const std::wstring& path);
+// Drops the reboot-time operations whose source lies in the folder.
+void ForgetPendingRenamesIn(const std::wstring& folder);
 
 inline String W(const wchar_t* text) { return String(text); }
 inline String W(const std::wstring& text) { return String(text.c_str()); }
