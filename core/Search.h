@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "core/PtrVector.h"
 #include "core/SearchFlags.h"
 #include "core/String.h"
 
@@ -17,16 +18,11 @@ struct WildcardA_Portion {
 // The portions of a pattern, in order; after a match, where each matched.
 class WildcardA_Occurrence {
 public:
-    WildcardA_Occurrence() = default;
-    WildcardA_Occurrence(const WildcardA_Occurrence& other);
-    WildcardA_Occurrence& operator=(const WildcardA_Occurrence& other);
-    ~WildcardA_Occurrence();
-
-    int Count() const { return count_; }
-    WildcardA_Portion& Portion(int index) { return *portions_[index]; }
-    const WildcardA_Portion& Portion(int index) const { return *portions_[index]; }
-    WildcardA_Portion& AddPortion();
-    void Clear();
+    int Count() const { return portions_.Count(); }
+    WildcardA_Portion& Portion(int index) { return *portions_.At(index); }
+    const WildcardA_Portion& Portion(int index) const { return *portions_.At(index); }
+    WildcardA_Portion& AddPortion() { return *portions_.AppendNew(); }
+    void Clear() { portions_.RemoveAll(); }
 
     // From the first portion's position to the last one's end; 0 for no portions.
     int Start() const;
@@ -36,9 +32,7 @@ public:
     int LengthW() const { return EndW() - Start(); }
 
 private:
-    WildcardA_Portion** portions_ = nullptr;
-    int count_ = 0;
-    int capacity_ = 0;
+    PtrVector<WildcardA_Portion> portions_;
 };
 
 // Position of the first match at or after start (before it with kSearchBackward), or -1.

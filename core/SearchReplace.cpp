@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/Memory.h"
+#include "core/ScalarVector.h"
 #include "core/Search.h"
 #include "core/String.h"
 #include "core/detail/SearchUnits.h"
@@ -12,27 +13,7 @@ using namespace text_detail;
 
 namespace {
 
-// 32-bit values kept in a String's bytes.
-class IntList {
-public:
-    void Add(int value) { bytes_.AppendBytes(&value, sizeof value); }
-    int Count() const { return bytes_.Length() / static_cast<int>(sizeof(int)); }
-    int At(int i) const {
-        int value;
-        std::memcpy(&value, bytes_.Chars() + i * sizeof(int), sizeof value);
-        return value;
-    }
-    void Reverse() {
-        for (int i = 0, j = Count() - 1; i < j; ++i, --j) {
-            const int a = At(i), b = At(j);
-            std::memcpy(bytes_.Buffer() + i * sizeof(int), &b, sizeof b);
-            std::memcpy(bytes_.Buffer() + j * sizeof(int), &a, sizeof a);
-        }
-    }
-
-private:
-    String bytes_;
-};
+using IntList = ScalarVector<int>;
 
 template <class C>
 class Replacer {
@@ -116,7 +97,7 @@ private:
                 ++passed;
                 continue;
             }
-            if (!Declined(p, matchLength_)) positions.Add(p);
+            if (!Declined(p, matchLength_)) positions.AddTail(p);
         }
         const int count = positions.Count();
         if (count == 0) return firstOnly ? -1 : passed;
@@ -125,7 +106,7 @@ private:
             Shrink(positions);
         else
             Grow(positions);
-        return firstOnly ? positions.At(0) : passed + count;
+        return firstOnly ? *positions.At(0) : passed + count;
     }
 
     // One forward pass: each replacement written, the text between matches moved down.
@@ -133,9 +114,9 @@ private:
         const int size = static_cast<int>(sizeof(C));
         const int bytes = s_.Length();
         C* text = Units<C>::Buffer(s_);
-        int read = positions.At(0), write = read;
+        int read = *positions.At(0), write = read;
         for (int k = 0; k < positions.Count(); ++k) {
-            const int p = positions.At(k);
+            const int p = *positions.At(k);
             std::memmove(text + write, text + read, (p - read) * size);
             write += p - read;
             const C* replacement = ReplacementFor(p);
@@ -161,7 +142,7 @@ private:
         char* raw = s_.Buffer();
         int readEnd = bytes;  // in bytes: the first stretch takes an odd last byte along
         for (int k = count - 1; k >= 0; --k) {
-            const int p = positions.At(k);
+            const int p = *positions.At(k);
             const int stretch = (p + matchLength_) * size;
             std::memmove(raw + stretch + (k + 1) * difference * size, raw + stretch, readEnd - stretch);
             const C* replacement = ReplacementFor(p);
@@ -189,15 +170,15 @@ private:
             o_.currentReplacement = Build(pieces, found);
             o_.lastPosition = p;
             if (o_.skipAll || (o_.confirm && o_.confirm(s_, o_, p, end - p))) continue;
-            spans.Add(p);
-            spans.Add(end);
-            spans.Add(Units<C>::Count(o_.currentReplacement));
+            spans.AddTail(p);
+            spans.AddTail(end);
+            spans.AddTail(Units<C>::Count(o_.currentReplacement));
             texts.Append(o_.currentReplacement);
             ++replaced;
         }
         if (replaced == 0) return firstOnly ? -1 : 0;
         Assemble(spans, texts);
-        return firstOnly ? spans.At(0) : replaced;
+        return firstOnly ? *spans.At(0) : replaced;
     }
 
     // The replacement's first piece, then for each '*' what the pattern's '*' covered followed
@@ -229,7 +210,7 @@ private:
         const int size = static_cast<int>(sizeof(C));
         long long length = s_.Length();
         for (int i = 0; i < spans.Count(); i += 3)
-            length += static_cast<long long>(spans.At(i + 2) - (spans.At(i + 1) - spans.At(i))) * size;
+            length += static_cast<long long>(*spans.At(i + 2) - (*spans.At(i + 1) - *spans.At(i))) * size;
         if (length <= 0) {
             s_.Clear();
             return;
@@ -241,8 +222,8 @@ private:
         char* out = block;
         int read = 0;  // bytes of the old content copied or replaced so far
         for (int i = 0; i < spans.Count(); i += 3) {
-            const int start = spans.At(i) * size, end = spans.At(i + 1) * size;
-            const int n = spans.At(i + 2) * size;
+            const int start = *spans.At(i) * size, end = *spans.At(i + 1) * size;
+            const int n = *spans.At(i + 2) * size;
             std::memcpy(out, from + read, start - read);
             out += start - read;
             std::memcpy(out, replacement, n);

@@ -1,10 +1,6 @@
 // '?' and '*' wildcards: the '?' compare, compiling a '*' pattern into portions, the matcher with
 // backtracking, the '*' search, and the '?' carry-over into replacements.
-#include <cstdlib>
-#include <new>
-
 #include "core/CharClass.h"
-#include "core/Memory.h"
 #include "core/Search.h"
 #include "core/detail/SearchUnits.h"
 
@@ -12,47 +8,19 @@ using namespace text_detail;
 
 // ---- occurrence ----
 
-WildcardA_Occurrence::WildcardA_Occurrence(const WildcardA_Occurrence& other) { *this = other; }
+template class PtrVector<WildcardA_Portion>;
 
-WildcardA_Occurrence& WildcardA_Occurrence::operator=(const WildcardA_Occurrence& other) {
-    if (this == &other) return *this;
-    Clear();
-    for (int i = 0; i < other.count_; ++i) AddPortion() = other.Portion(i);
-    return *this;
-}
-
-WildcardA_Occurrence::~WildcardA_Occurrence() {
-    Clear();
-    std::free(portions_);
-}
-
-WildcardA_Portion& WildcardA_Occurrence::AddPortion() {
-    if (count_ == capacity_) {
-        const int capacity = capacity_ ? capacity_ * 2 : 4;
-        portions_ = static_cast<WildcardA_Portion**>(
-            ReallocRetry(portions_, sizeof(WildcardA_Portion*) * static_cast<size_t>(capacity)));
-        capacity_ = capacity;
-    }
-    portions_[count_] = new WildcardA_Portion;
-    return *portions_[count_++];
-}
-
-void WildcardA_Occurrence::Clear() {
-    for (int i = 0; i < count_; ++i) delete portions_[i];
-    count_ = 0;
-}
-
-int WildcardA_Occurrence::Start() const { return count_ ? portions_[0]->position : 0; }
+int WildcardA_Occurrence::Start() const { return Count() ? Portion(0).position : 0; }
 
 int WildcardA_Occurrence::End() const {
-    if (!count_) return 0;
-    const WildcardA_Portion& last = *portions_[count_ - 1];
+    if (!Count()) return 0;
+    const WildcardA_Portion& last = Portion(Count() - 1);
     return last.position + last.text.Length();
 }
 
 int WildcardA_Occurrence::EndW() const {
-    if (!count_) return 0;
-    const WildcardA_Portion& last = *portions_[count_ - 1];
+    if (!Count()) return 0;
+    const WildcardA_Portion& last = Portion(Count() - 1);
     return last.position + last.text.LengthW();
 }
 
