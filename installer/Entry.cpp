@@ -15,6 +15,7 @@
 #include "installer/Pipeline.h"
 #include "installer/Settings.h"
 #include "installer/Uninstaller.h"
+#include "platform/Gui.h"
 #include "platform/Process.h"
 #include "platform/Security.h"
 
@@ -69,14 +70,6 @@ void LoadIcons(HINSTANCE instance) {
                                                 ::GetSystemMetrics(SM_CYICON), 0));
 }
 
-void PumpPendingMessages() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
-
 [[noreturn]] void RunUninstallBranch(const String& target) {
     if (target.IsEmpty()) UsageError(String(L"Product name required"));
     if (RunUninstall(target)) {
@@ -96,7 +89,7 @@ void PumpPendingMessages() {
             ::DestroyWindow(BackgroundWindow);
             BackgroundWindow = nullptr;
         }
-        PumpPendingMessages();
+        PumpMessages();
         CloseLog();
         StopNotificationThread();
         NotifyCleanup();

@@ -1,4 +1,5 @@
-// The installer's message boxes and the progress window's handle. Silent runs show nothing.
+// The installer's message boxes, the progress window's status line and percentage, and the
+// pacing of status texts. Silent runs show nothing.
 #pragma once
 
 #include "core/String.h"
@@ -13,5 +14,21 @@ void CloseProgressDialog();
 // Silent: 1 without showing. A null caption shows the product name; a null owner means
 // OwnerWindow(). Returns the button pressed.
 int ShowMessageBox(const wchar_t* text, const wchar_t* caption, UINT style, HWND owner = nullptr);
-bool AskYesNo(const wchar_t* text, const wchar_t* caption);    // silent: true
-bool AskOkCancel(const wchar_t* text, const wchar_t* caption); // silent: true
+bool AskYesNo(const wchar_t* text, const wchar_t* caption);     // silent: true
+bool AskOkCancel(const wchar_t* text, const wchar_t* caption);  // silent: true
+// Nothing for a blank text; nothing when automatic unless InstallOptions2 0x8; caption text 21
+// (or "Error"), error icon.
+void ErrorBox(const wchar_t* text);
+// Formats with the arguments; a failed formatting shows the format itself.
+void ErrorBoxFormat(const wchar_t* format, ...);
+void ErrorBoxA(const char* text);  // installer code page
+
+// The progress window (when it exists) and its status line; each dispatches pending messages.
+void PostProgress(int percent);
+void SetStatusText(const wchar_t* text);
+void SetStatusTextA(const char* text);
+// Shows text n and records the time it was shown.
+void SetStatusFromText(int number);
+// Lets the current status text stand until `ms` have passed since it was set (nothing when
+// automatic); pumps messages in 50 ms sleeps.
+void WaitPumping(int ms);
