@@ -16,6 +16,7 @@
 #include "installer/Settings.h"
 #include "installer/Uninstaller.h"
 #include "platform/Gui.h"
+#include "platform/Path.h"
 #include "platform/Process.h"
 #include "platform/Security.h"
 
@@ -24,26 +25,6 @@ namespace {
 const char kCaption[] = "Brelandor Setup";
 const wchar_t kCaptionW[] = L"Brelandor Setup";
 
-// The ANSI form of a folder when it converts without loss, else "|" and UTF-8.
-String NarrowPath(const String& wide) {
-    String out;
-    if (wide.IsEmpty()) return out;
-    BOOL lossy = FALSE;
-    int n = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.CharsW(), wide.LengthW(), nullptr, 0,
-                                  nullptr, &lossy);
-    if (n > 0 && !lossy) {
-        out.SetLength(n);
-        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.CharsW(), wide.LengthW(), out.Buffer(), n,
-                              nullptr, nullptr);
-        return out;
-    }
-    n = ::WideCharToMultiByte(CP_UTF8, 0, wide.CharsW(), wide.LengthW(), nullptr, 0, nullptr, nullptr);
-    out.SetLength(n + 1);
-    out.Buffer()[0] = '|';
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.CharsW(), wide.LengthW(), out.Buffer() + 1, n, nullptr, nullptr);
-    return out;
-}
-
 void ApplyCommandLine(const CommandLineOptions& options) {
     AutomaticMode = options.automatic;
     SilentMode = options.silent;
@@ -51,7 +32,7 @@ void ApplyCommandLine(const CommandLineOptions& options) {
     UninstallMode = options.uninstall;
     if (options.hasInstallDir) {
         InstallDir = options.installDir;
-        InstallDirNarrow = NarrowPath(InstallDir);
+        ToCodePage(InstallDir, InstallDirNarrow, kAnsiCodePage);
     }
     if (options.hasProductName) {
         ProductName = options.productName;

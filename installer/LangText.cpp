@@ -2,36 +2,15 @@
 
 #include "installer/InstallerState.h"
 #include "installer/Settings.h"
-#include "platform/Win.h"
+#include "core/SearchFlags.h"
+#include "platform/Process.h"
 
-namespace {
-
-wchar_t Fold(wchar_t c) { return c >= L'a' && c <= L'z' ? wchar_t(c - 32) : c; }
-
-void ReplaceNoCase(String& text, const wchar_t* what, const String& by) {
-    int n = int(wcslen(what));
-    for (int i = 0; i + n <= text.LengthW();) {
-        bool match = true;
-        for (int k = 0; k < n && match; ++k) match = Fold(text.CharAtW(i + k)) == Fold(what[k]);
-        if (match) {
-            text.ReplaceW(i, n, by.CharsW(), by.LengthW());
-            i += by.LengthW();
-        } else {
-            ++i;
-        }
-    }
-}
-
-}  // namespace
 
 void ExpandTextPlaceholders(String& text) {
-    ReplaceNoCase(text, L"<product>", ProductName);
-    ReplaceNoCase(text, L"<description>", Settings.productDescription);
-    wchar_t windows[MAX_PATH];
-    UINT n = ::GetWindowsDirectoryW(windows, MAX_PATH);
-    String folder;
-    if (n > 0 && n < MAX_PATH) folder.AssignW(windows, int(n));
-    ReplaceNoCase(text, L"<os>", folder);
+    text.SearchReplaceStrStringW(L"<product>", ProductName, kSearchNoCase);
+    text.SearchReplaceStrStringW(L"<description>", Settings.productDescription, kSearchNoCase);
+    if (text.FindTextW(L"<os>", 0, kSearchNoCase) >= 0)
+        text.SearchReplaceStrStringW(L"<os>", GetWindowsFolderW(), kSearchNoCase);
 }
 
 String GetLangText(int number) {

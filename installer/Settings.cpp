@@ -6,6 +6,7 @@
 #include "installer/InstallerState.h"
 #include "installer/Payload.h"
 #include "installer/SettingsServices.h"
+#include "installer/UninstallRecord.h"
 
 uint32_t InstallOptions1 = 0;
 uint32_t InstallOptions2 = 0;

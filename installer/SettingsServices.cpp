@@ -128,4 +128,3 @@ String ResolveDefaultInstallDir(const String& setting, bool product64) {
     return JoinPath(base, dir);
 }
 
-void ResetUninstallList() {}

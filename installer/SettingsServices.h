@@ -14,5 +14,3 @@ void DesktopShortcutsFolder(bool allUsers, const String& name, String& folder, S
 // The default installation folder of the settings, resolved as far as it can be before the
 // wizard: "<os>" replaced, variables expanded, made absolute against Program Files.
 String ResolveDefaultInstallDir(const String& setting, bool product64);
-// Empties the uninstall list.
-void ResetUninstallList();
