@@ -14,10 +14,10 @@ void ExpandTextPlaceholders(String& text) {
 }
 
 String GetLangText(int number) {
-    if (number < 0 || size_t(number) >= LanguageTexts.size()) return String();
-    const std::vector<String>& row = LanguageTexts[size_t(number)];
-    if (CurrentLanguage < 0 || size_t(CurrentLanguage) >= row.size()) return String();
-    String text = row[size_t(CurrentLanguage)];
+    const Array<String>* row = LanguageTexts.Get(number);
+    const String* cell = row ? row->Get(CurrentLanguage) : nullptr;
+    if (!cell) return String();
+    String text = *cell;
     ExpandTextPlaceholders(text);
     return text;
 }

@@ -1,14 +1,15 @@
 #include "installer/Payload.h"
 
 #include <cstring>
-#include <vector>
 
 #include "core/Fatal.h"
 #include "core/Number.h"
+#include "core/ScalarVector.h"
 #include "installer/LangText.h"
 #include "installer/Log.h"
 #include "installer/Notify.h"
 #include "installer/Xz.h"
+#include "platform/FileStream.h"
 #include "platform/Process.h"
 #include "platform/Win.h"
 
@@ -29,7 +30,7 @@ const uint8_t* g_cursor = nullptr;
 const uint8_t* g_end = nullptr;
 int g_overrunError = 20;
 
-std::vector<int32_t> g_fileSizes;
+ScalarVector<int32_t> g_fileSizes;
 String g_uninstallerImage;
 int64_t g_uninstallerImageSize = 0;
 
@@ -77,7 +78,8 @@ bool IsSafeNumberFormat(const String& text) {
 }  // namespace
 
 int32_t PayloadFileSize(int index) {
-    return index >= 0 && size_t(index) < g_fileSizes.size() ? g_fileSizes[size_t(index)] : -1;
+    const int32_t* size = g_fileSizes.Get(index);
+    return size ? *size : -1;
 }
 
 void SetPayloadCursor(const uint8_t* begin, const uint8_t* end, int overrunError) {
@@ -171,7 +173,7 @@ bool FindPayloadSection(Stream& file, PayloadSection& section) {
 void ReadPayloadHeader(const uint8_t* section, uint32_t sectionBytes) {
     PayloadHeader& h = ThePayloadHeader;
     h = PayloadHeader();
-    g_fileSizes.clear();
+    g_fileSizes.RemoveAll();
     SetPayloadCursor(section, section + sectionBytes, 20);
     if (PayloadReadU32() != kMagic) CorruptInstallerError(20);
     String version;
@@ -195,11 +197,10 @@ void ReadPayloadHeader(const uint8_t* section, uint32_t sectionBytes) {
     // A size table that runs past the section means the count is wrong.
     g_overrunError = 27;
     Need(size_t(h.fileCount) * 4);
-    g_fileSizes.reserve(size_t(h.fileCount));
     for (int i = 0; i < h.fileCount; ++i) {
         int32_t size = int32_t(PayloadReadU32());
         if (size < 0 || size > kMaxFileSize) CorruptInstallerError(28);
-        g_fileSizes.push_back(size);
+        g_fileSizes.AddTail(size);
     }
     g_overrunError = 22;
     if (InstallOptions3 & 0x1000) {
@@ -274,30 +275,23 @@ int64_t UninstallerImageSize() { return g_uninstallerImageSize; }
 namespace {
 // The running program's own file, open until the process ends (the archive may be read from
 // it later).
-Streng g_ownFile;
+FileStream g_ownFile;
 const uint8_t* g_mapped = nullptr;
 uint32_t g_mappedBytes = 0;
 }
 
 void OpenPayload(Streng& settings) {
-    String path = ProgramPath();
-    HANDLE file = ::CreateFileW(path.CharsW(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        DWORD code = ::GetLastError();
+    String path;
+    GetModulePath(path);
+    FileError error = g_ownFile.Open(path.CharsW(),
+                                     FileStream::kWideName | FileStream::kShareRead | FileStream::kNoWrite |
+                                         FileStream::kOpenExisting,
+                                     0x80);
+    if (error != kFileOk) {
+        String text = FileErrorString(error);
         FatalErrorW(L"Error code 1: The installer could not open itself.\r\nFilename: %s\r\nError #%d: %s",
-                    path.CharsW(), int(code), L"");
+                    path.CharsW(), int(error), text.CharsW());
     }
-    LARGE_INTEGER size;
-    ::GetFileSizeEx(file, &size);
-    String bytes;
-    DWORD got = 0;
-    if (size.QuadPart > 0 && size.QuadPart < 0x7FFFFFF0 && bytes.TrySetLength(int(size.QuadPart)))
-        ::ReadFile(file, bytes.Buffer(), DWORD(size.QuadPart), &got, nullptr);
-    ::CloseHandle(file);
-    bytes.SetLength(int(got));
-    g_ownFile.SetData(bytes);
-
     if (!FindPayloadSection(g_ownFile, ThePayloadSection)) RaiseFatal(kNoPayload);
     const PayloadSection& s = ThePayloadSection;
     // The header and the settings are read where the loader mapped the section.

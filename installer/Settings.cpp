@@ -11,8 +11,8 @@
 uint32_t InstallOptions1 = 0;
 uint32_t InstallOptions2 = 0;
 InstallerSettings Settings;
-std::vector<String> LanguageNames;
-std::vector<std::vector<String>> LanguageTexts;
+Array<String> LanguageNames;
+Array<Array<String>> LanguageTexts;
 int CurrentLanguage = 0;
 
 namespace {
@@ -66,23 +66,6 @@ private:
     }
     Streng& s_;
 };
-
-void ToCrLfW(String& text) {
-    String out;
-    int n = text.LengthW();
-    for (int i = 0; i < n; ++i) {
-        wchar_t c = text.CharAtW(i);
-        if (c == L'\r') {
-            out.AppendW(L"\r\n", 2);
-            if (text.CharAtW(i + 1) == L'\n') ++i;
-        } else if (c == L'\n') {
-            out.AppendW(L"\r\n", 2);
-        } else {
-            out.AppendCharW(c);
-        }
-    }
-    text.MoveFrom(out);
-}
 
 bool EqualsW(const String& text, const wchar_t* literal) {
     int n = int(wcslen(literal));
@@ -163,12 +146,12 @@ void ReadSettings(Streng& stream) {
     r.L2(s.greetingLink);
     int32_t licences = r.I32();
     if (licences < 0 || licences > 20) CorruptInstallerError(24);
-    s.licences.assign(size_t(licences), String());
-    for (String& text : s.licences) r.L4(text);
+    s.licences.RemoveAll();
+    for (int i = 0; i < licences; ++i) r.L4(*s.licences.AppendNew());
     int32_t readmes = r.I32();
     if (readmes < 0 || readmes > 20) CorruptInstallerError(26);
-    s.readmes.assign(size_t(readmes), String());
-    for (String& text : s.readmes) r.L4(text);
+    s.readmes.RemoveAll();
+    for (int i = 0; i < readmes; ++i) r.L4(*s.readmes.AppendNew());
     r.C(s.UninstallSubdir);
     r.L1(s.uninstallerFileName);
     r.C(s.uninstallKeyName);
@@ -221,23 +204,24 @@ void ReadSettings(Streng& stream) {
     for (int32_t& style : s.dialogStyles) style = r.I32();
     if (InstallOptions1 & 0x4) r.L4(s.uninstallerIcon);
 
-    s.fileDeletions.clear();
+    s.fileDeletions.RemoveAll();
     for (;;) {
         FileDeletion d;
         r.Z(d.specification);
         if (d.specification.Length() == 11 && std::memcmp(d.specification.Chars(), "~~THE END~~", 11) == 0)
             break;
-        if (s.fileDeletions.size() > 1000) CorruptInstallerError(38);
+        if (s.fileDeletions.Count() > 1000) CorruptInstallerError(38);
         d.conditionKind = r.U8();
         r.Z(d.conditionValue);
         d.flags = r.U8();
-        s.fileDeletions.push_back(d);
+        s.fileDeletions.AddTail(d);
     }
 
     int32_t associations = r.I32();
     if (associations < 0 || associations > 1000) CorruptInstallerError(36);
-    s.associations.assign(size_t(associations), FileAssociation());
-    for (FileAssociation& a : s.associations) {
+    s.associations.RemoveAll();
+    for (int i = 0; i < associations; ++i) {
+        FileAssociation& a = *s.associations.AppendNew();
         a.kind = r.I32();
         r.Z(a.extension);
         r.Z(a.progId);
@@ -251,8 +235,9 @@ void ReadSettings(Streng& stream) {
 
     int32_t shortcuts = r.I32();
     if (shortcuts < 0 || shortcuts > 1000) CorruptInstallerError(48);
-    s.shortcuts.assign(size_t(shortcuts), ShortcutEntry());
-    for (ShortcutEntry& e : s.shortcuts) {
+    s.shortcuts.RemoveAll();
+    for (int i = 0; i < shortcuts; ++i) {
+        ShortcutEntry& e = *s.shortcuts.AddTail(ShortcutEntry());
         e.expandTarget = true;
         r.C(e.target);
         r.C(e.name);
@@ -273,8 +258,9 @@ void ReadSettings(Streng& stream) {
 
     int32_t values = r.I32();
     if (values < 0 || values > 1000) CorruptInstallerError(37);
-    s.uninstallValues.assign(size_t(values), UninstallValue());
-    for (UninstallValue& v : s.uninstallValues) {
+    s.uninstallValues.RemoveAll();
+    for (int i = 0; i < values; ++i) {
+        UninstallValue& v = *s.uninstallValues.AppendNew();
         r.Z(v.name);
         v.type = r.U8();
         r.C(v.value);
@@ -282,35 +268,37 @@ void ReadSettings(Streng& stream) {
     r.L2(s.SupportOffer);
     r.L4(s.productIcon);
 
-    s.autoClose.clear();
+    s.autoClose.RemoveAll();
     for (;;) {
         AutoCloseEntry e;
         r.L2(e.classPattern);
         if (EqualsW(e.classPattern, L"~~THE~END~~")) break;
-        if (s.autoClose.size() >= 1000) CorruptInstallerError(41);
+        if (s.autoClose.Count() >= 1000) CorruptInstallerError(41);
         r.Z(e.titlePattern);
         r.Z(e.displayName);
         e.action = r.U8();
         e.modeMask = r.U8();
-        s.autoClose.push_back(e);
+        s.autoClose.AddTail(e);
     }
 
     int languages = r.U8();
     if (languages < 1 || languages > 200) CorruptInstallerError(30);
     int32_t texts = r.I32();
     if (texts < 1 || texts > 10000) CorruptInstallerError(31);
-    LanguageNames.assign(size_t(languages), String());
+    LanguageNames.Reset(languages);
     CurrentLanguage = 0;
     for (int i = 0; i < languages; ++i) {
-        r.W(LanguageNames[size_t(i)]);
-        if (EqualsW(LanguageNames[size_t(i)], L"English")) CurrentLanguage = i;
+        r.W(*LanguageNames.At(i));
+        if (EqualsW(*LanguageNames.At(i), L"English")) CurrentLanguage = i;
     }
-    LanguageTexts.assign(size_t(texts), std::vector<String>());
-    for (std::vector<String>& row : LanguageTexts) {
-        row.assign(size_t(languages), String());
-        for (String& text : row) {
+    LanguageTexts.Reset(texts);
+    for (int t = 0; t < texts; ++t) {
+        Array<String>& row = *LanguageTexts.At(t);
+        row.Reset(languages);
+        for (int l = 0; l < languages; ++l) {
+            String& text = *row.At(l);
             r.W(text);
-            ToCrLfW(text);
+            text.ToCrLfW();
         }
     }
     if (r.U32() != kEndMarker) CorruptInstallerError(32);

@@ -2,8 +2,9 @@
 // one pass, before any dialog. Every later step reads it.
 #pragma once
 #include <cstdint>
-#include <vector>
-
+#include "core/Array.h"
+#include "core/List.h"
+#include "core/PtrVector.h"
 #include "core/Streng.h"
 #include "core/String.h"
 
@@ -74,7 +75,7 @@ struct InstallerSettings {
     String regText;  // as stored
     int32_t BitmapSize = 0, StretchMode = 0;
     String greetingLink;
-    std::vector<String> licences, readmes;
+    PtrVector<String> licences, readmes;
     String UninstallSubdir, uninstallerFileName, uninstallKeyName;
     String installDirRegistryValue;  // 8-bit
     String installerTitle;
@@ -107,15 +108,15 @@ struct InstallerSettings {
     int64_t extraDiskSpace = 0;
     int32_t dialogStyles[8] = {};  // greeting, language, licence, readme, destination, start menu, progress, summary
     String uninstallerIcon;
-    std::vector<FileDeletion> fileDeletions;
-    std::vector<FileAssociation> associations;
-    std::vector<ShortcutEntry> shortcuts;
+    PtrVector<FileDeletion> fileDeletions;
+    PtrVector<FileAssociation> associations;
+    List<ShortcutEntry> shortcuts;
     String rootShortcutCommand, rootShortcutName;
     String taskbarPinTarget, taskbarPinName;
-    std::vector<UninstallValue> uninstallValues;
+    PtrVector<UninstallValue> uninstallValues;
     String SupportOffer;  // 8-bit
     String productIcon;
-    std::vector<AutoCloseEntry> autoClose;
+    List<AutoCloseEntry> autoClose;
 };
 
 enum SettingsAddress {
@@ -127,8 +128,8 @@ enum SettingsAddress {
 extern InstallerSettings Settings;
 
 // Language names and the text table (one row per number, one text per language).
-extern std::vector<String> LanguageNames;
-extern std::vector<std::vector<String>> LanguageTexts;
+extern Array<String> LanguageNames;
+extern Array<Array<String>> LanguageTexts;
 extern int CurrentLanguage;
 
 // Clears the uninstall list and its duplicate index (before the payload is read).

@@ -77,10 +77,10 @@ int HeaderState(const String& line) {
 }
 
 void SetSavedText(int number, const String& text) {
-    if (LanguageTexts.size() <= size_t(number)) LanguageTexts.resize(size_t(number) + 1);
-    std::vector<String>& row = LanguageTexts[size_t(number)];
-    if (row.empty()) row.resize(1);
-    row[0] = text;
+    if (LanguageTexts.Count() <= number) LanguageTexts.Resize(number + 1);
+    Array<String>& row = *LanguageTexts.At(number);
+    if (row.Count() == 0) row.Resize(1);
+    *row.At(0) = text;
 }
 
 // "a~!~b~!~c~!~d": splits at the first three separators.
@@ -165,9 +165,11 @@ String BuildUninstallData() {
     out.WriteCStr("~999\r\n");
     out.WriteString(Utf8Of(Settings.installerTitle));
     out.WriteCStr("\r\n");
-    if (!Settings.autoClose.empty()) {
+    if (Settings.autoClose.Count() > 0) {
         out.WriteCStr("\r\n\r\n[AutoClose]\r\n");
-        for (const AutoCloseEntry& e : Settings.autoClose) {
+        Position at;
+        for (const AutoCloseEntry* entry = Settings.autoClose.Begin(at); entry; entry = Settings.autoClose.Next(at)) {
+            const AutoCloseEntry& e = *entry;
             String match = Utf8Of(e.classPattern);
             String action = String::Format("%d", int(e.action));
             WriteRecord(out, 0, match.Chars(), e.titlePattern.Chars(), e.displayName.Chars(), action.Chars(),
@@ -180,10 +182,12 @@ String BuildUninstallData() {
     AppendSection(out, "[MSI]", g_msi);
     AppendSection(out, "[Registry2]", Utf8Of(Settings.registryLines));
     bool any = false;
-    for (const FileDeletion& d : Settings.fileDeletions) any = any || (d.flags & 8);
+    const PtrVector<FileDeletion>& deletions = Settings.fileDeletions;
+    for (int i = 0; i < deletions.Count(); ++i) any = any || (deletions.At(i)->flags & 8);
     if (any) {
         out.WriteCStr("\r\n\r\n[ConditionalDelete]\r\n");
-        for (const FileDeletion& d : Settings.fileDeletions) {
+        for (int i = 0; i < deletions.Count(); ++i) {
+            const FileDeletion& d = *deletions.At(i);
             if (!(d.flags & 8)) continue;
             String kind = String::Format("%d", int(d.conditionKind));
             String flags = String::Format("%d", int(d.flags));
@@ -259,7 +263,7 @@ void ParseUninstallData(const String& content, ParsedUninstallData& out) {
             e.displayName = *fields.Next(at);
             e.action = uint8_t(atoi(fields.Next(at)->Chars()));
             e.modeMask = e.action == 2 ? 4 : 2;
-            Settings.autoClose.push_back(e);
+            Settings.autoClose.AddTail(e);
             break;
         }
         case 4: out.firewall.AddTail(line); break;
@@ -279,7 +283,7 @@ void ParseUninstallData(const String& content, ParsedUninstallData& out) {
             d.conditionKind = uint8_t(atoi(fields.Next(at)->Chars()));
             d.conditionValue = *fields.Next(at);
             d.flags = uint8_t(atoi(fields.Next(at)->Chars()));
-            Settings.fileDeletions.push_back(d);
+            Settings.fileDeletions.AddTail(d);
             break;
         }
         }

@@ -100,12 +100,12 @@ std::string StateSummary() {
     std::string out = Utf8(ProductName) + "|" + Utf8(s.CompanyName) + "|" + Bytes(s.DisplayVersion) + "|" +
                       Utf8(s.Version) + "|" + Utf8(s.SharedDir) + "|" + Utf8(s.ProductStartMenu) + "|" +
                       Utf8(s.uninstallKeyName) + "|" + Utf8(s.UninstallSubdir);
-    out += "|languages " + std::to_string(LanguageNames.size()) + " current " + std::to_string(CurrentLanguage);
+    out += "|languages " + std::to_string(LanguageNames.Count()) + " current " + std::to_string(CurrentLanguage);
     for (int n : {0, 29, 43, 50}) out += "|" + Utf8(GetLangText(n));
-    out += "|deletions " + std::to_string(s.fileDeletions.size()) + " associations " +
-           std::to_string(s.associations.size()) + " shortcuts " + std::to_string(s.shortcuts.size()) +
-           " values " + std::to_string(s.uninstallValues.size()) + " autoclose " +
-           std::to_string(s.autoClose.size()) + " icon " + std::to_string(s.uninstallerIcon.Length());
+    out += "|deletions " + std::to_string(s.fileDeletions.Count()) + " associations " +
+           std::to_string(s.associations.Count()) + " shortcuts " + std::to_string(s.shortcuts.Count()) +
+           " values " + std::to_string(s.uninstallValues.Count()) + " autoclose " +
+           std::to_string(s.autoClose.Count()) + " icon " + std::to_string(s.uninstallerIcon.Length());
     return out;
 }
 
