@@ -6,7 +6,9 @@
 #include <string>
 
 #include "platform/Gui.h"
+#include "platform/LastError.h"
 #include "platform/OsVersion.h"
+#include "tests/platform/BoxWatcher.h"
 
 namespace {
 std::wstring Read(const std::wstring& path) {
@@ -515,4 +517,16 @@ TEST_F(ProcessTest, IniValuesAreWrittenAndRemoved) {
     EXPECT_TRUE(WriteIniValue("Section", "Key", nullptr, String(utf8.c_str())));
     EXPECT_EQ(L"<none>", read(L"Key")) << "a null value removes the key";
     EXPECT_EQ(L"2", read(L"Other"));
+}
+
+TEST_F(ProcessTest, AFailedStartCanBeShownInABox) {
+    const std::wstring command = L"\"" + root_ + L"\\missing.exe\" /x";
+    BoxWatcher box;
+    EXPECT_EQ(kRunNotStarted, RunProcess(command.c_str(), kRunErrorBox, nullptr, nullptr));
+    EXPECT_EQ(DWORD(ERROR_FILE_NOT_FOUND), ::GetLastError()) << "the box keeps the reason";
+    ASSERT_TRUE(box.Seen());
+    EXPECT_EQ(L"Error", box.caption);
+    EXPECT_EQ(L"Unable to create process:\r\n" + command + L"\r\n\r\n" +
+                  SystemErrorText(ERROR_FILE_NOT_FOUND).CharsW(),
+              box.text);
 }

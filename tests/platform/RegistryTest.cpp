@@ -11,6 +11,8 @@
 #include "core/Fatal.h"
 #include "core/List.h"
 #include "core/TaggedValue.h"
+#include "platform/LastError.h"
+#include "tests/platform/BoxWatcher.h"
 
 using ::testing::AllOf;
 using ::testing::ExitedWithCode;
@@ -927,4 +929,15 @@ TEST_F(RegistryTest, KeyWalkersExchangeValues) {
     EXPECT_TRUE(walker.ExchangeValue("answer", loaded));
     EXPECT_EQ(42, loaded.ToInt());
     EXPECT_FALSE(walker.ExchangeValue("missing", loaded));
+}
+
+TEST_F(RegistryTest, AFailedOpenCanBeShownInABox) {
+    BoxWatcher box;
+    RegistryKey key;
+    EXPECT_EQ(kRegOpenFailed, key.Open(HKEY_CURRENT_USER, Key(L"missing").c_str(), kRegOpenOnly | kRegErrorBox,
+                                       KEY_READ));
+    EXPECT_EQ(DWORD(ERROR_FILE_NOT_FOUND), ::GetLastError()) << "the box keeps the reason";
+    ASSERT_TRUE(box.Seen());
+    EXPECT_EQ(L"Registry Error", box.caption);
+    EXPECT_STREQ(SystemErrorText(ERROR_FILE_NOT_FOUND).CharsW(), box.text.c_str());
 }
