@@ -282,3 +282,14 @@ TEST_F(DirectoryTest, CurrentFolderAndExistence) {
     EXPECT_TRUE(SamePath(GetCurrentFolder(), dir_.PathString()));
     ASSERT_TRUE(SetCurrentFolder(before));
 }
+
+// Run by links.sh, which makes C:\kx-links\tree\link a link to C:\kx-links\outside.
+TEST(DirectoryLinks, DISABLED_ATreeDeletionRemovesLinksNotTheirTargets) {
+    const std::wstring root = L"C:\\kx-links";
+    DWORD attributes = ::GetFileAttributesW((root + L"\\tree\\link").c_str());
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes);
+    ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT) << std::hex << attributes;
+    DeleteDirectoryTree(W(root + L"\\tree"), 0);
+    EXPECT_EQ("keep\n", FileBytes(root + L"\\outside\\keep.txt")) << "the link's target is outside the tree";
+    EXPECT_FALSE(Exists(root + L"\\tree\\sub\\x.txt"));
+}
