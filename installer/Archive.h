@@ -12,7 +12,7 @@ struct FileRecord {
     uint32_t destinationType = 0;
     uint32_t flags = 0;
     uint32_t attributes = 0;  // 0xFFFFFFFF keeps the system's
-    FileTimeStampFields date;
+    FileTimeStamp date;
     String version;    // 8-bit
     String icon;       // UTF-16, only with flags & 0x3
     String arguments;  // 8-bit

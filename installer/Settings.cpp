@@ -80,7 +80,7 @@ bool IsBlankW(const String& text) {
     return true;
 }
 
-void ReadStamp(SettingsReader& r, FileTimeStampFields& stamp) {
+void ReadStamp(SettingsReader& r, FileTimeStamp& stamp) {
     stamp.year = r.I32();
     stamp.month = r.I32();
     stamp.day = r.I32();

@@ -7,14 +7,11 @@
 #include "core/PtrVector.h"
 #include "core/Streng.h"
 #include "core/String.h"
+#include "platform/FileTime.h"
 
 extern uint32_t InstallOptions1;
 extern uint32_t InstallOptions2;
 // InstallOptions3 comes with the payload header (installer/Payload.h).
-
-struct FileTimeStampFields {  // six 32-bit fields; month 0 = no date, a negative hour = no time
-    int32_t year = 0, month = 0, day = 0, hour = -1, minute = 0, second = 0;
-};
 
 struct FileDeletion {
     String specification;  // 8-bit path text
@@ -61,7 +58,7 @@ struct InstallerSettings {
     int32_t progressAlignment = 27;
     uint16_t minimumStatusTime = 0;
     uint8_t allUsers = 0;
-    FileTimeStampFields uninstallerStamp;
+    FileTimeStamp uninstallerStamp;
     String CompanyName, productDescription;
     uint8_t bitness = 0;
     bool unsupported64Bit = false;  // a 64-bit product whose redirection could not be switched off
