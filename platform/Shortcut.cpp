@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include "platform/CrashGuard.h"
 #include "platform/Directory.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/OsVersion.h"
@@ -10,6 +11,8 @@
 #include "platform/SpecialFolders.h"
 
 namespace {
+constexpr DWORD kCrashed = 574;  // ERROR_UNHANDLED_EXCEPTION
+
 
 bool FailWithResult(HRESULT hr) {
     ::SetLastError(HRESULT_FACILITY(hr) == FACILITY_WIN32 ? HRESULT_CODE(hr) : DWORD(hr));
@@ -38,7 +41,7 @@ void FillShellLink(IShellLinkW* link, const String& target, const String& argume
 }
 
 // path is the link path as given; it leaves with the path written.
-bool WriteShortcut(String& path, const String& target, const String& arguments, const String& workingFolder,
+bool WriteShortcutUnguarded(String& path, const String& target, const String& arguments, const String& workingFolder,
                    const String& iconFile, int flags) {
     if (target.IsEmpty()) {
         ::SetLastError(ERROR_INVALID_PARAMETER);
@@ -56,6 +59,16 @@ bool WriteShortcut(String& path, const String& target, const String& arguments, 
     hr = file->Save(path.CharsW(), FALSE);
     if (hr != S_OK) return FailWithResult(FAILED(hr) ? hr : E_FAIL);
     return true;
+}
+
+// A crash inside the shell's link object answers false.
+bool WriteShortcut(String& path, const String& target, const String& arguments, const String& workingFolder,
+                   const String& iconFile, int flags) {
+    bool ok = false;
+    auto work = [&] { ok = WriteShortcutUnguarded(path, target, arguments, workingFolder, iconFile, flags); };
+    if (RunGuardedCall(work)) return ok;
+    ::SetLastError(kCrashed);
+    return false;
 }
 
 bool JoinAndWrite(const String& folder, const String& name, const String& target, const String& arguments,
@@ -117,12 +130,17 @@ bool CreateProgramsShortcut(const String& name, const String& target, const Stri
 }
 
 bool ShellChangeNotify(LONG event, UINT flags, const void* item1, const void* item2) {
-    if (!LoadShell32() || !Shell32Slots().shChangeNotify) {
-        ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    bool bound = false;
+    auto work = [&] {
+        bound = LoadShell32() && Shell32Slots().shChangeNotify;
+        if (bound) Shell32Slots().shChangeNotify(event, flags, item1, item2);
+    };
+    if (!RunGuardedCall(work)) {
+        ::SetLastError(kCrashed);
         return false;
     }
-    Shell32Slots().shChangeNotify(event, flags, item1, item2);
-    return true;
+    if (!bound) ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return bound;
 }
 
 bool NotifyAssocChanged() { return ShellChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr); }
