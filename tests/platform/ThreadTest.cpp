@@ -467,6 +467,12 @@ HANDLE StartHolder(const std::string& name) {
     std::wstring command = std::wstring(L"\"") + exe +
                            L"\" --gtest_also_run_disabled_tests"
                            L" --gtest_filter=NamedMutexChild.DISABLED_HoldsTheMutexUntilTold";
+    // The child runs its one test whole: the shard settings of this run are not passed on.
+    char total[16] = "", index[16] = "";
+    ::GetEnvironmentVariableA("GTEST_TOTAL_SHARDS", total, sizeof total);
+    ::GetEnvironmentVariableA("GTEST_SHARD_INDEX", index, sizeof index);
+    ::SetEnvironmentVariableA("GTEST_TOTAL_SHARDS", nullptr);
+    ::SetEnvironmentVariableA("GTEST_SHARD_INDEX", nullptr);
     ::SetEnvironmentVariableA("KX_TEST_MUTEX", name.c_str());
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
@@ -474,6 +480,8 @@ HANDLE StartHolder(const std::string& name) {
     BOOL ok = ::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                &startup, &info);
     ::SetEnvironmentVariableA("KX_TEST_MUTEX", nullptr);
+    if (*total) ::SetEnvironmentVariableA("GTEST_TOTAL_SHARDS", total);
+    if (*index) ::SetEnvironmentVariableA("GTEST_SHARD_INDEX", index);
     if (!ok) return nullptr;
     ::CloseHandle(info.hThread);
     return info.hProcess;
@@ -498,7 +506,8 @@ TEST(NamedMutex, ASecondProcessSeesTheMutexAndTakesItOverWhenAbandoned) {
     HANDLE go = ::CreateEventA(nullptr, TRUE, FALSE, (name + "-go").c_str());
     HANDLE child = StartHolder(name);
     ASSERT_NE(nullptr, child);
-    ASSERT_EQ(DWORD(WAIT_OBJECT_0), ::WaitForSingleObject(held, 20000)) << "the holder never held it";
+    HANDLE either[] = {held, child};
+    ASSERT_EQ(DWORD(WAIT_OBJECT_0), ::WaitForMultipleObjects(2, either, FALSE, 20000)) << "the holder never held it";
 
     NamedMutex acquiring;
     ::SetLastError(0);
