@@ -24,16 +24,22 @@ peers=$!
 . "$top/tools/wine-env.sh"
 kx_wine_template "$build"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEARCH=win32 DISPLAY= LC_ALL=C.UTF-8
-cp -a "$build/wine-template" "$WINEPREFIX"
-for l in "$WINEPREFIX"/dosdevices/*; do
-  case $(readlink "$l") in /|/root*|/home*) rm -f "$l";; esac
-done
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
   kill "$peers" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Hard links keep the copy cheap (the system folders are large and only read); the registry
+# and the user profiles, which get written, are real copies.
+cp -al "$build/wine-template" "$WINEPREFIX"
+for f in "$WINEPREFIX"/*.reg; do
+  rm -f "$f" && cp -p "$build/wine-template/$(basename "$f")" "$f"
+done
+rm -rf "$WINEPREFIX/drive_c/users" && cp -a "$build/wine-template/drive_c/users" "$WINEPREFIX/drive_c/users"
+for l in "$WINEPREFIX"/dosdevices/*; do
+  case $(readlink "$l") in /|/root*|/home*) rm -f "$l";; esac
+done
 i=0
 while [ ! -f "$work/ready" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
 wineserver -p </dev/null >/dev/null 2>&1

@@ -372,7 +372,9 @@ def socks(conn):
 # ---- DNS ----
 
 ZONE_A = {"ok.test": "127.0.0.7", "www.ok.test": "127.0.0.8", "tc.test": "127.0.0.9",
-          "wrongid.test": "127.0.0.10", "multi.test": "127.0.0.11", "big.test": "127.0.0.12"}
+          "wrongid.test": "127.0.0.10", "multi.test": "127.0.0.11", "spoof.test": "127.0.0.14",
+          "otherq.test": "127.0.0.15"}
+WILD = (".wild.test", "127.0.0.13")  # any name under it
 NODATA = {"nodata.test"}
 SERVFAIL = {"servfail.test"}
 SILENT = {"silent.test"}
@@ -397,6 +399,8 @@ def answer(query, proto):
         return []
     rcode, answers = 0, b""
     count = 0
+    if lname.endswith(WILD[0]):
+        ZONE_A[lname] = WILD[1]
     if lname in SERVFAIL:
         rcode = 2
     elif lname in ZONE_A:
@@ -418,6 +422,11 @@ def answer(query, proto):
         bogus = other + struct.pack(">HHHHH", flags, 1, 1, 0, 0) + question + \
             b"\xc0\x0c" + struct.pack(">HHIH", 1, 1, 60, 4) + socket.inet_aton("10.6.6.6")
         replies.append(bogus)
+    if lname == "otherq.test" and proto == "udp":
+        # The right id, but the question of another name.
+        other = b"\x04evil\x04test\x00" + question[-4:]
+        replies.append(qid + struct.pack(">HHHHH", flags, 1, 1, 0, 0) + other +
+                       b"\xc0\x0c" + struct.pack(">HHIH", 1, 1, 60, 4) + socket.inet_aton("10.6.6.6"))
     if lname == "tc.test" and proto == "udp":
         replies.append(qid + struct.pack(">HHHHH", flags | 0x0200, 1, 0, 0, 0) + question)
         return replies
@@ -428,11 +437,21 @@ def answer(query, proto):
 def dns_udp():
     s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     s.bind(("127.0.0.1", 53))
+    # A second sender on another loopback address, for answers from where nobody asked.
+    stranger = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    stranger.bind(("127.0.0.2", 53))
     while True:
         data, peer = s.recvfrom(65536)
         log(DNS_LOG, ("udp", data))
         try:
-            for reply in answer(data, "udp"):
+            replies = answer(data, "udp")
+            name, _ = qname(data, 12)
+            if name.lower() == "spoof.test" and replies:
+                real = replies[-1]
+                forged = real[:-4] + socket.inet_aton("10.6.6.6")
+                stranger.sendto(forged, peer)
+                time.sleep(0.05)
+            for reply in replies:
                 s.sendto(reply, peer)
         except Exception:
             pass
