@@ -239,7 +239,11 @@ TEST_F(DnsClientTest, QueryBytesAndUnpredictableIds) {
     const std::string second = log.substr(log.find('\n') + 5, first.size());
     // Header: id, RD only, one question; then the labels, type A, class IN.
     EXPECT_EQ("01000001000000000000" "026f6b04746573740000010001", first.substr(4));
-    EXPECT_NE(first.substr(0, 4), second.substr(0, 4));
+    // Not a counter: the second id is not the first plus one.
+    const int firstId = std::stoi(first.substr(0, 4), nullptr, 16);
+    const int secondId = std::stoi(second.substr(0, 4), nullptr, 16);
+    EXPECT_NE((firstId + 1) & 0xFFFF, secondId);
+    EXPECT_NE(firstId, secondId);
     EXPECT_EQ(2, responses.Count());
     EXPECT_EQ(60, responses.At(0)->ttl);
 }

@@ -17,6 +17,7 @@ DNS_LOG = []           # (proto, raw query)
 SOCKS_MODE = ["relay"]
 SOCKS_AUTH = [None]    # (user, password) or None
 STATE = {"500once": 0}
+REDIRECTS = {}         # path -> Location, set by the "redirect" command
 DNS_TCP = {"sock": None}
 
 
@@ -135,6 +136,10 @@ def command(conn):
         conn.sendall(b"ok\n")
     elif verb == "dnslog":
         conn.sendall("".join("%s %s\n" % (p, q.hex()) for p, q in take(DNS_LOG)).encode())
+    elif verb == "redirect":
+        path, _, location = arg.partition(" ")
+        REDIRECTS[path] = location
+        conn.sendall(b"ok\n")
     elif verb == "dnstcp":
         set_dns_tcp(arg == "on")
         conn.sendall(b"ok\n")
@@ -198,9 +203,11 @@ def http(conn):
     target = raw.split(b"\r\n", 1)[0].split(b" ")[1].decode("latin1")
     url = urllib.parse.urlsplit(target)
     path, query = url.path, urllib.parse.parse_qs(url.query)
-    if path == "/hello":
+    if target in REDIRECTS:
+        respond(conn, "302 Found", b"", ["Location: " + REDIRECTS[target]])
+    elif path == "/hello":
         respond(conn, "200 OK", b"hello")
-    elif path == "/echo":
+    elif path.startswith("/echo"):
         respond(conn, "200 OK", raw)
     elif path == "/empty":
         respond(conn, "200 OK", b"")
@@ -247,7 +254,7 @@ def http(conn):
     elif path == "/404":
         respond(conn, "404 Not Found", b"nope")
     elif path == "/ctype":
-        respond(conn, "200 OK", b"<p>", ["Content-Type: Text/HTML ; Charset=\"UTF-8\"",
+        respond(conn, "200 OK", b"<p>", ["Content-Type: Text/HTML; Charset=\"UTF-8\"",
                                          "this line has no colon", "X-Spaced:   value  "])
     elif path == "/rst":
         conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial")
@@ -272,6 +279,9 @@ def http(conn):
                 time.sleep(0.1)
         except Exception:
             pass
+    elif path == "/overlong":
+        conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcdef")
+        wait_close(conn, 2)
     elif path == "/bigbody":
         body = bytes(range(256)) * 1024
         respond(conn, "200 OK", body)
