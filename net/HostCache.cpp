@@ -31,6 +31,17 @@ bool MakeKey(const char* name, String& key) {
     return true;
 }
 
+// Empties a map guarded by the lock, never waiting: a releaser may call it from inside a
+// failing allocation. True when it held entries.
+template <class Map>
+bool ClearIfFree(CriticalSection& lock, Map& map) {
+    if (!lock.TryEnterIfFree()) return false;
+    const bool held = map.Count() > 0;
+    map.RemoveAll();
+    lock.Leave();
+    return held;
+}
+
 template <class V>
 struct DNS_Cache_Data {
     V value{};
@@ -74,14 +85,7 @@ public:
         CriticalSectionLock hold(lock_);
         return map_.Count();
     }
-    // Never waits: a releaser may call it from inside a failing allocation.
-    bool Clear() {
-        if (!lock_.TryEnterIfFree()) return false;
-        const bool held = map_.Count() > 0;
-        map_.RemoveAll();
-        lock_.Leave();
-        return held;
-    }
+    bool Clear() { return ClearIfFree(lock_, map_); }
 
 private:
     CriticalSection lock_;
@@ -116,13 +120,7 @@ public:
         map_.Set(key, now);
         map_.GrowIfCrowded(4, 2.5);
     }
-    bool Clear() {
-        if (!lock_.TryEnterIfFree()) return false;
-        const bool held = map_.Count() > 0;
-        map_.RemoveAll();
-        lock_.Leave();
-        return held;
-    }
+    bool Clear() { return ClearIfFree(lock_, map_); }
 
 private:
     static bool Current(const DateTime& when) {

@@ -9,7 +9,6 @@
 
 namespace {
 
-std::string Str(const String& s) { return std::string(s.Chars(), size_t(s.Length())); }
 
 std::string RequestLine(const std::string& request) { return request.substr(0, request.find("\r\n")); }
 

@@ -12,6 +12,8 @@ constexpr int kHttpPort = 8080;
 constexpr int kHttpPort2 = 8081;
 constexpr int kSocksPort = 1080;
 
+inline std::string Str(const String& s) { return std::string(s.Chars(), size_t(s.Length())); }
+
 inline IP_Address Loopback() { return IP_Address(127, 0, 0, 1); }
 
 // A stream socket connected to a loopback port (SocketStartup first); false on failure.

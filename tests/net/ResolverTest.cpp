@@ -11,7 +11,6 @@
 
 namespace {
 
-std::string Str(const String& s) { return std::string(s.Chars(), size_t(s.Length())); }
 
 // The queries the DNS peer saw since the last call, as "proto name" lines.
 std::vector<std::string> TakeDnsQueries() {

@@ -9,7 +9,6 @@
 
 namespace {
 
-std::string Str(const String& s) { return std::string(s.Chars(), size_t(s.Length())); }
 
 class SocketTest : public ::testing::Test {
 protected:
