@@ -287,3 +287,34 @@ TEST_F(HttpTest, MultipartPostReachesTheServer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A client whose replaceable operations refuse: the results they lead to.
+class RefusingClient : public HttpClient {
+public:
+    int connectedAnswer = 200;
+    bool sendWorks = true;
+    int closes = 0;
+    bool Send(const String& bytes) override { return sendWorks && HttpClient::Send(bytes); }
+    int OnConnected(int flags) override { return connectedAnswer; }
+    void OnAfterClose() override { ++closes; }
+};
+
+TEST_F(HttpTest, ReplaceableOperationsDecideTheResult) {
+    String out;
+    RefusingClient refusing;
+    refusing.sendWorks = false;
+    EXPECT_EQ(1012, refusing.RequestToString(String("http://127.0.0.1:8080/hello"), &out, 0, nullptr, nullptr));
+    RefusingClient forbidden;
+    forbidden.connectedAnswer = 403;
+    EXPECT_EQ(403, forbidden.RequestToString(String("http://127.0.0.1:8080/hello"), &out, 0, nullptr, nullptr));
+    EXPECT_GE(forbidden.closes, 1);
+    EXPECT_TRUE(TakeHttpLog().empty());  // neither sent a request
+    // A request on a client that is not connected.
+    RefusingClient idle;
+    EXPECT_EQ(1005, idle.SendRequest(String("/hello"), nullptr, 0, nullptr));
+    EXPECT_EQ(10057, idle.SocketError());
+}
+
+}  // namespace
