@@ -22,6 +22,8 @@ struct Exception {
         record.ExceptionFlags = flags;
         record.ExceptionAddress = reinterpret_cast<void*>(0x00401234);
         record.NumberParameters = DWORD(parameters.size());
+        // Slots past the count hold whatever was there before: never read.
+        for (ULONG_PTR& slot : record.ExceptionInformation) slot = 0xDEAD0001;
         for (size_t i = 0; i < parameters.size(); ++i) record.ExceptionInformation[i] = parameters[i];
         context.ContextFlags = CONTEXT_FULL;
         context.Eip = 0x00401234;
