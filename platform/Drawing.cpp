@@ -168,7 +168,8 @@ SizeXY MeasureTextW(HDC dc, const wchar_t* text, int count, unsigned flags) {
         SIZE extent = {0, 0};
         if (!::GetTextExtentPoint32W(dc, text + start, end - start, &extent)) return;
         if (extent.cx > size.x) size.x = extent.cx;
-        size.y += extent.cy;
+        // An empty line is as high as any other.
+        size.y += extent.cy > 0 ? extent.cy : GetTextHeight(dc);
     });
     return size;
 }
