@@ -8,6 +8,7 @@
 #include "platform/FileOps.h"
 #include "platform/FileStream.h"
 #include "platform/GdiCalls.h"
+#include "platform/ModuleResource.h"
 #include "platform/Path.h"
 
 namespace {
@@ -177,8 +178,10 @@ bool DibBitmap::LoadFile(const wchar_t* path) {
 
 bool DibBitmap::LoadResource(unsigned id) {
     Reset();
-    (void)id;
-    return false;
+    DWORD size = 0;
+    const void* bytes = LoadResourceData(::GetModuleHandleW(nullptr), id, MAKEINTRESOURCEA(2), &size);  // RT_BITMAP
+    if (!bytes || size == 0 || size > DWORD(INT_MAX / 2)) return false;
+    return LoadMemory(bytes, int(size));
 }
 
 bool DibBitmap::WriteFileHeader(String& out) const {

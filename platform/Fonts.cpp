@@ -6,6 +6,7 @@
 #include "core/PtrVector.h"
 #include "core/Process.h"
 #include "platform/GdiCalls.h"
+#include "platform/Thread.h"
 
 namespace {
 const int kFoundMarker = 53172;  // ends the enumeration at the first family found
@@ -161,8 +162,18 @@ FontCache& TheFontCache() {
     return cache;
 }
 
+namespace {
+FontClock g_clock = TickCount;
+}
+
+FontClock SetFontClock(FontClock clock) {
+    FontClock previous = g_clock;
+    g_clock = clock ? clock : TickCount;
+    return previous;
+}
+
 bool PurgeIdleFonts() {
     // The cache belongs to the main thread; a release asked on another thread leaves it alone.
-    if (::GetCurrentThreadId() != MainThreadId()) return false;
-    return TheFontCache().PurgeIdle(TickCount(), 10000);
+    if (!IsMainThread()) return false;
+    return TheFontCache().PurgeIdle(g_clock(), 10000);
 }

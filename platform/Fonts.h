@@ -72,3 +72,6 @@ FontCache& TheFontCache();
 // The memory release of the windowing module: on the main thread, the fonts of the cache idle
 // for more than 10 seconds are deleted; true when any was.
 bool PurgeIdleFonts();
+// The clock PurgeIdleFonts reads (TickCount); tests put another in place and restore it.
+using FontClock = uint32_t (*)();
+FontClock SetFontClock(FontClock clock);

@@ -2,9 +2,12 @@
 
 #include <cstdio>
 
+#include "core/CodePage.h"
 #include "core/Fatal.h"
 #include "core/Process.h"
 #include "core/ProductIdentity.h"
+#include "platform/Fonts.h"
+#include "platform/Thread.h"
 
 namespace {
 bool g_windowCreationDisallowed = false;
@@ -12,21 +15,75 @@ bool g_windowCreationDisallowed = false;
 void FatalA(const char* text) { fatal(text); }
 void FatalW(const wchar_t* text) { fatal(text); }
 
+// The report font, made by the first SetItemReportFont and deleted at exit.
+GdiObjectHandle g_reportFont;
+
+// The wait cursor: the busy count and the remembered normal cursor.
+int g_busy = 0;
+HCURSOR g_normalCursor = nullptr;
+
 // Registers the fatal boxes before the application's entry runs; the application may then
 // replace the 8-bit one with its own.
-struct GuiStartup {
-    GuiStartup() {
-        SetFatalCallback(FatalA);
-        SetFatalCallbackW(FatalW);
+GuiModule g_guiModule;
+
+// The dialog's vertical base unit through MapDialogRect; 0 when that fails.
+int MappedBaseUnitY(HWND dialog) {
+    RECT r = {8192, 8192, 0, 0};
+    if (!dialog || !::MapDialogRect(dialog, &r)) return 0;
+    return ::MulDiv(r.top, 8, 8192);
+}
+
+// A dialog name for the UTF-16 calls: numeric ids pass as they are.
+bool WideTemplateName(const char* name, String& wide, LPCWSTR& out) {
+    if (IS_INTRESOURCE(name)) {
+        out = reinterpret_cast<LPCWSTR>(name);
+        return true;
     }
-} g_guiStartup;
+    if (!name || !CodePageToString(name, int(strlen(name)), wide, -1)) return false;
+    out = wide.CharsW();
+    return true;
+}
 }  // namespace
+
+GuiModule::GuiModule() {
+    SetFatalCallback(FatalA);
+    SetFatalCallbackW(FatalW);
+}
+
+GuiModule::~GuiModule() { g_reportFont.Release(); }
+
+bool GuiModule::ReleaseMemory() { return PurgeIdleFonts(); }
 
 bool WindowCreationDisallowed() { return g_windowCreationDisallowed; }
 
-bool ui_allowed() {
-    return !TheProductIdentity().noWindow && !g_windowCreationDisallowed &&
-           ::GetCurrentThreadId() == MainThreadId();
+void SetWindowCreationDisallowed(bool disallowed) { g_windowCreationDisallowed = disallowed; }
+
+bool ui_allowed() { return !TheProductIdentity().noWindow && !g_windowCreationDisallowed && IsMainThread(); }
+
+// The UTF-16 call is the only one when the name converts: a dialog that ends with 0 is a result,
+// not a reason to show it again through the 8-bit call.
+HWND dlg_create_w(const char* templateName, HWND owner, DLGPROC procedure, LPARAM parameter, HMODULE module) {
+    if (!ui_allowed()) return nullptr;
+    if (!module) module = ::GetModuleHandleW(nullptr);
+    String wide;
+    LPCWSTR name;
+    if (WideTemplateName(templateName, wide, name)) {
+        ::SetLastError(0);
+        return ::CreateDialogParamW(module, name, owner, procedure, parameter);
+    }
+    return templateName ? ::CreateDialogParamA(module, templateName, owner, procedure, parameter) : nullptr;
+}
+
+INT_PTR dlg_run_w(const char* templateName, HWND owner, DLGPROC procedure, LPARAM parameter, HMODULE module) {
+    if (!ui_allowed()) return 0;
+    if (!module) module = ::GetModuleHandleW(nullptr);
+    String wide;
+    LPCWSTR name;
+    if (WideTemplateName(templateName, wide, name)) {
+        ::SetLastError(0);
+        return ::DialogBoxParamW(module, name, owner, procedure, parameter);
+    }
+    return templateName ? ::DialogBoxParamA(module, templateName, owner, procedure, parameter) : 0;
 }
 
 int smw_run_w(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type) {
@@ -37,7 +94,8 @@ int smw_run_w(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type
 void fatal(const char* text) {
     if (g_windowCreationDisallowed) return;
     char caption[512];
-    snprintf(caption, sizeof caption, "FATAL ERROR - %s", TheProductIdentity().productName);
+    const char* product = TheProductIdentity().productName;
+    snprintf(caption, sizeof caption, "FATAL ERROR - %s", product ? product : "");
     ::SetCursor(::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
     ::MessageBoxA(nullptr, text, caption, MB_TOPMOST | MB_TASKMODAL | MB_ICONERROR);
 }
@@ -45,7 +103,8 @@ void fatal(const char* text) {
 void fatal(const wchar_t* text) {
     if (g_windowCreationDisallowed) return;
     wchar_t caption[512];
-    _snwprintf(caption, 511, L"FATAL ERROR - %s", TheProductIdentity().productNameW);
+    const wchar_t* product = TheProductIdentity().productNameW;
+    _snwprintf(caption, 511, L"FATAL ERROR - %s", product ? product : L"");
     caption[511] = 0;
     ::SetCursor(::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
     ::MessageBoxW(nullptr, text, caption, MB_TOPMOST | MB_TASKMODAL | MB_ICONERROR);
@@ -151,4 +210,59 @@ String GetWindowTextW16(HWND window) {
     int got = ::GetWindowTextW(window, chars, n + 1);
     if (got > 0) text.AssignW(chars, got);
     return text;
+}
+
+void BeginWaitCursor() {
+    ++g_busy;
+    ::SetCursor(LoadSystemCursor(0x7F02));  // IDC_WAIT
+}
+
+void EndWaitCursor() {
+    if (g_busy <= 0) return;
+    if (--g_busy == 0) SetNormalCursor(nullptr);
+}
+
+int WaitCursorCount() { return g_busy; }
+
+void SetNormalCursor(HCURSOR cursor) {
+    if (cursor) g_normalCursor = cursor;
+    ::SetCursor(g_busy > 0 ? LoadSystemCursor(0x7F02) : g_normalCursor);
+}
+
+HCURSOR SetCursorTo(HCURSOR cursor) { return ::SetCursor(cursor); }
+
+HCURSOR LoadSystemCursor(unsigned id) { return ::LoadCursorA(nullptr, MAKEINTRESOURCEA(id)); }
+
+int GetDialogBaseUnitX(HWND dialog) {
+    RECT r = {8192, 8192, 0, 0};
+    if (dialog && ::MapDialogRect(dialog, &r)) return ::MulDiv(r.left, 4, 8192);
+    return LOWORD(::GetDialogBaseUnits());
+}
+
+int GetDialogBaseUnitY(HWND dialog) {
+    RECT r = {8192, 8192, 0, 0};
+    if (dialog && ::MapDialogRect(dialog, &r)) return ::MulDiv(r.top, 8, 8192);
+    return HIWORD(::GetDialogBaseUnits());
+}
+
+bool MapDialogUnits(HWND dialog, Rect& rect) {
+    if (!dialog) return false;
+    RECT r = rect.ToRECT();
+    if (!::MapDialogRect(dialog, &r)) return false;
+    rect = Rect::FromRECT(r);
+    return true;
+}
+
+bool SetItemReportFont(HWND dialog, int itemId, int points) {
+    HWND item = dialog ? ::GetDlgItem(dialog, itemId) : nullptr;
+    if (!item) return false;
+    if (g_reportFont.IsEmpty()) {
+        int height = points > 0 ? RoundToInt(points * 120 / 72.0) : MappedBaseUnitY(dialog);
+        g_reportFont.Reset(MakeFont("Courier New", height, 0, DEFAULT_CHARSET, 400, 0, 0, ANTIALIASED_QUALITY,
+                                    FIXED_PITCH, 0, OUT_TT_PRECIS),
+                           true);
+    }
+    if (g_reportFont.IsEmpty()) return false;
+    ::SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(g_reportFont.Get()), TRUE);
+    return true;
 }
