@@ -545,3 +545,57 @@ TEST(IconFileTest, ReadsEntriesAndImagesAndRefusesBadDirectories) {
     IconDirectory cursor;
     EXPECT_TRUE(ReadIcon(IconFile(0, 2, 1, {"c"}), cursor)) << "cursor files are read too";
 }
+
+TEST(DibBitmapResourceTest, LoadsBitmapResourcesAndGivesButtonsTheirPicture) {
+    DibBitmap b;
+    ASSERT_TRUE(b.LoadResource(7));
+    EXPECT_EQ(4, b.Width());
+    EXPECT_EQ(2, b.Height());
+    EXPECT_EQ(Color::FromRgb(255, 0, 0), b.GetColour(0, 0));
+    EXPECT_EQ(Color::FromRgb(0, 255, 255), b.GetColour(3, 1));
+    EXPECT_FALSE(b.LoadResource(8));
+    EXPECT_TRUE(b.IsEmpty());
+
+    HWND button = ::CreateWindowExW(0, L"BUTTON", L"x", WS_POPUP | BS_BITMAP, 0, 0, 40, 20, nullptr, nullptr,
+                                    ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, button);
+    GdiObjectHandle holder;
+    ASSERT_TRUE(SetButtonBitmap(button, holder, 7, SizeXY(8, 4)));
+    ASSERT_FALSE(holder.IsEmpty());
+    EXPECT_TRUE(holder.IsOwned());
+    EXPECT_EQ(reinterpret_cast<LRESULT>(holder.Get()), ::SendMessageW(button, BM_GETIMAGE, IMAGE_BITMAP, 0));
+    DIBSECTION section;
+    ASSERT_EQ(int(sizeof section), ::GetObjectW(holder.Get(), sizeof section, &section));
+    EXPECT_EQ(8, section.dsBm.bmWidth);
+    EXPECT_EQ(4, section.dsBm.bmHeight);
+    EXPECT_EQ(32, section.dsBm.bmBitsPixel);
+    HGDIOBJ first = holder.Get();
+    ASSERT_TRUE(SetButtonBitmap(button, holder, 7, SizeXY(16, 16)));
+    EXPECT_EQ(first, holder.Get()) << "made once per holder";
+    GdiObjectHandle none;
+    EXPECT_FALSE(SetButtonBitmap(button, none, 8, SizeXY(8, 8))) << "no such resource";
+    EXPECT_FALSE(SetButtonBitmap(nullptr, holder, 7, SizeXY(8, 8)));
+    ::DestroyWindow(button);
+}
+
+namespace {
+INT_PTR CALLBACK QuietDialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+}  // namespace
+
+TEST(DibBitmapResourceTest, DialogButtonsTakeASquareSizeInDialogUnits) {
+    HWND dialog = ::CreateDialogParamW(::GetModuleHandleW(nullptr), L"KXTESTDLG", nullptr, QuietDialog, 0);
+    ASSERT_NE(nullptr, dialog);
+    RECT units = {0, 0, 10, 12};
+    ::MapDialogRect(dialog, &units);
+    int side = units.right < units.bottom ? units.right : units.bottom;
+    GdiObjectHandle holder;
+    ASSERT_TRUE(SetDialogButtonBitmap(dialog, 105, holder, 7, SizeXY(10, 12)));
+    BITMAP bm;
+    ASSERT_TRUE(::GetObjectW(holder.Get(), sizeof bm, &bm));
+    EXPECT_EQ(side, bm.bmWidth);
+    EXPECT_EQ(side, bm.bmHeight);
+    GdiObjectHandle other;
+    EXPECT_FALSE(SetDialogButtonBitmap(dialog, 999, other, 7, SizeXY(10, 10)));
+    EXPECT_TRUE(other.IsEmpty());
+    ::DestroyWindow(dialog);
+}
