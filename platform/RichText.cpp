@@ -127,7 +127,10 @@ bool RichTextSetRtf(HWND window, const String& rtf) {
     stream->SetSize(size);
     StreamInState state = {stream, false};
     EDITSTREAM edit = {reinterpret_cast<DWORD_PTR>(&state), 0, StreamInFromStream};
-    LRESULT n = ::SendMessageW(window, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&edit));
+    // Text without the RTF header is read as plain 8-bit text, as some versions of the control
+    // do by themselves.
+    WPARAM format = rtf.StartsWith("{\\rtf") ? SF_RTF : SF_TEXT;
+    LRESULT n = ::SendMessageW(window, EM_STREAMIN, format, reinterpret_cast<LPARAM>(&edit));
     stream->Release();
     return n != 0 && !state.failed;
 }
@@ -140,6 +143,10 @@ bool RichTextGetRtf(HWND window, String& out) {
     if (edit.dwError != 0) return false;
     String& data = sink.Data();
     if (n >= 0 && n < data.Length()) data.SetLength(int(n));
+    // Some versions of the control stream a terminating zero byte too; RTF holds none.
+    int length = data.Length();
+    while (length > 0 && data.Chars()[length - 1] == 0) --length;
+    data.SetLength(length);
     out.TakeFrom(data);
     return true;
 }
