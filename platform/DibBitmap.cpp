@@ -130,13 +130,8 @@ bool DibBitmap::Create(int width, int height, int bitsPerPixel) {
     if (!p) return false;
     std::memset(p, 0, size_t(total));
     WriteHeader40(p, width, height, bitsPerPixel, BI_RGB, uint32_t(int64_t(stride) * rows), uint32_t(palette));
-    Color keepColour = transparentColour_;
-    int keepIndex = transparentIndex_;
     data_.TakeFrom(data);
-    if (!ParseData(-1)) return false;
-    transparentColour_ = keepColour;
-    transparentIndex_ = keepIndex;
-    return true;
+    return ParseData(-1);
 }
 
 bool DibBitmap::LoadMemory(const void* bytes, int length) {

@@ -95,6 +95,8 @@ public:
     HBITMAP MakeDibSection() const;
 
 private:
+    // Reads the header of data_; keeps the transparent index and colour, clears the mask. A
+    // file's bits offset (-1 for none) is taken when it lies past the palette.
     bool ParseData(int fileBitsOffset);
     // BITMAPINFO for GDI (a 40-byte header, the masks, the palette with 4-byte entries);
     // with blackenTransparent the transparent palette entries are black.

@@ -141,6 +141,19 @@ TEST_F(ViewerTest, TheContextMenuOfAReadOnlyViewerCopies) {
     EXPECT_TRUE(opened);
     EXPECT_EQ(0u, ClipboardBytes(CF_TEXT).find("Menu text"));
 
+    // The keyboard's menu key (-1 for the position) opens the menu at the viewer's corner.
+    RECT menuRect = {};
+    WindowWatcher keyboard(L"#32768", nullptr, [&](HWND menu) {
+        ::GetWindowRect(menu, &menuRect);
+        ::PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    ::SendMessageW(viewer_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(viewer_), -1);
+    keyboard.Join();
+    ASSERT_TRUE(keyboard.Found());
+    SizeXY corner = ClientOrigin(viewer_);
+    EXPECT_EQ(corner.x, menuRect.left);
+    EXPECT_EQ(corner.y, menuRect.top);
+
     HWND editable = CreateRichTextViewer(parent_.Get(), Rect(0, 0, 99, 99), kViewerEditable);
     EXPECT_FALSE(MenuOpened(editable, [](HWND menu) { ::PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0); }, 500))
         << "an editable viewer shows no menu";
