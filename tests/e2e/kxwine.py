@@ -72,3 +72,26 @@ def run(program, arguments="", press=(), timeout_ms=60000):
     # GetExitCodeProcess as a signed 32-bit value: -1 stays -1 (wine itself would report 255).
     exit_code &= 0xFFFFFFFF
     return Run(exit_code - (1 << 32) if exit_code >= 1 << 31 else exit_code, dialogs, result.stdout)
+
+
+def reg_query(key):
+    """The values of a registry key in the prefix as {name: (type, data)}; None when missing."""
+    result = subprocess.run(["wine", "reg", "query", key], cwd=DRIVE_C, stdin=subprocess.DEVNULL,
+                            capture_output=True, timeout=120)
+    if result.returncode != 0:
+        return None
+    values = {}
+    for line in result.stdout.decode("utf-8", "replace").splitlines():
+        parts = line.strip().split(None, 2)
+        if len(parts) >= 2 and parts[1].startswith("REG_"):
+            values[parts[0] if parts[0] != "(Default)" else ""] = (parts[1], parts[2] if len(parts) > 2 else "")
+    return values
+
+
+def windows_exists(windows_path):
+    return os.path.exists(host_path(windows_path))
+
+
+def read_file(windows_path):
+    with open(host_path(windows_path), "rb") as f:
+        return f.read()

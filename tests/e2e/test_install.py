@@ -1,0 +1,102 @@
+"""A sample product installed silently from a real installer and uninstalled again by the
+uninstaller the installation wrote, under Wine: files, folders, the Uninstall entry, the log and
+the uninstall record appear, then are gone."""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+import kxwine
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "payload"))
+import mkpayload  # noqa: E402
+
+UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+
+
+def make_installer(name, desc):
+    stub = open(kxwine.built("installer/setup.exe"), "rb").read()
+    data = mkpayload.build_installer(stub, desc)
+    folder = os.path.join(kxwine.BUILD, "tests", "e2e-installers")
+    os.makedirs(folder, exist_ok=True)
+    host = os.path.join(folder, name + ".exe")
+    with open(host, "wb") as f:
+        f.write(data)
+    return kxwine.place(host, "C:\\kxinstallers")
+
+
+def product(name, folder, **extra):
+    desc = dict(
+        product=name, company="E2E Company", version="3.1.4", default_dir=folder, uninstall_key=name,
+        uninstall_subdir="uninst", uninstaller_name="Uninstall.exe",
+        options1=0x30400044 | 0x200, options2=0x800, options3=0x20,
+        files=[
+            {"name": "readme.txt", "data": "Read me.\r\n", "date": [2024, 5, 1, 12, 0, 0]},
+            {"name": "empty.dat"},
+            {"name": "tool.dat", "target": "bin\\sub\\", "data": {"size": 5000}},
+        ])
+    desc.update(extra)
+    return desc
+
+
+class InstallTest(unittest.TestCase):
+    def test_install_then_uninstall_leaves_nothing(self):
+        name = "E2E Install"
+        folder = "C:\\E2E\\Install Folder"
+        setup = make_installer("install", product(name, folder))
+        run = kxwine.run(setup, "/silent")
+        self.assertEqual(1, run.exit_code, run.dialogs)
+        self.assertEqual([], run.dialogs)
+
+        for path, content in [(folder + "\\readme.txt", b"Read me.\r\n"), (folder + "\\empty.dat", b"")]:
+            self.assertEqual(content, kxwine.read_file(path), path)
+        self.assertEqual(5000, len(kxwine.read_file(folder + "\\bin\\sub\\tool.dat")))
+        uninstaller = folder + "\\uninst\\Uninstall.exe"
+        self.assertTrue(kxwine.windows_exists(uninstaller))
+        self.assertEqual(os.path.getsize(kxwine.built("installer/setup.exe")),
+                         len(kxwine.read_file(uninstaller)))  # the stub without its payload
+
+        entry = kxwine.reg_query(UNINSTALL_KEY + name)
+        self.assertIsNotNone(entry)
+        self.assertEqual(("REG_SZ", "\"%s\" /u:\"%s\"" % (uninstaller, name)), entry["UninstallString"])
+        self.assertEqual(("REG_SZ", folder), entry["InstallLocation"])
+        self.assertEqual(("REG_SZ", "3.1.4"), entry["DisplayVersion"])
+        self.assertEqual(("REG_SZ", name), entry["DisplayName"])
+        self.assertEqual(("REG_SZ", "E2E Company"), entry["Publisher"])
+
+        log = kxwine.read_file(folder + "\\uninst\\Install.log").decode("utf-8-sig")
+        lines = log.split("\r\n")
+        self.assertEqual("Installation log for: " + name, lines[0])
+        self.assertTrue(lines[1].startswith("Install date: "))
+        self.assertEqual("Install type: New", lines[2])
+        self.assertEqual("Install location: " + folder, lines[3])
+        self.assertEqual("Installer version: 41.1.1", lines[4])
+        self.assertEqual("Product version: 3.1.4", lines[5])
+        self.assertTrue(lines[6].startswith("Operating system: "))
+        self.assertNotIn("*** FAILURE SUMMARY ***", log)
+
+        record = kxwine.read_file(folder + "\\uninst\\Uninstall.DAT")
+        listed = record.split(b"\r\n\r\n[Strings]\r\n")[0].split(b"\r\n")
+        self.assertIn(("~" + folder + "\\bin\\sub").encode(), listed)
+        self.assertIn(("~" + folder + "\\bin").encode(), listed)
+        self.assertIn((folder + "\\readme.txt").encode(), listed)
+        self.assertIn((folder + "\\bin\\sub\\tool.dat").encode(), listed)
+
+        run = kxwine.run(uninstaller, "/u:\"%s\"" % name)
+        self.assertEqual(0, run.exit_code, run.dialogs)
+        self.assertEqual([], run.dialogs)
+        # The self-deleting batch removes the uninstaller once it has ended.
+        for _ in range(60):
+            if not kxwine.windows_exists(folder):
+                break
+            time.sleep(0.5)
+        self.assertIsNone(kxwine.reg_query(UNINSTALL_KEY + name))
+        self.assertFalse(kxwine.windows_exists(folder), os.listdir(kxwine.host_path(folder))
+                         if kxwine.windows_exists(folder) else "")
+
+
+if __name__ == "__main__":
+    unittest.main()
