@@ -8,7 +8,7 @@
 #include "installer/CommandLine.h"
 #include "installer/InstallerState.h"
 #include "installer/LangText.h"
-#include "installer/Log.h"
+#include "installer/InstallLog.h"
 #include "installer/MessageBoxes.h"
 #include "installer/Notify.h"
 #include "installer/Payload.h"

@@ -6,7 +6,7 @@
 #include "core/Number.h"
 #include "core/ScalarVector.h"
 #include "installer/LangText.h"
-#include "installer/Log.h"
+#include "installer/InstallLog.h"
 #include "installer/Notify.h"
 #include "installer/Xz.h"
 #include "platform/FileStream.h"

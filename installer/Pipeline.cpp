@@ -1,7 +1,17 @@
 #include "installer/Pipeline.h"
 
-#include "installer/Entry.h"
+#include "installer/FileCopy.h"
+#include "installer/Finish.h"
+#include "installer/Registration.h"
+#include "installer/StepGuard.h"
+#include "installer/WizardFlow.h"
 
-// The wizard and the installation steps are not part of this build: the installer stops after
-// reading and checking its payload.
-[[noreturn]] void RunInstallation() { ExitInstaller(1); }
+[[noreturn]] void RunInstallation() {
+    RunPreInstallation();
+    RunFileCopyPhase();
+    RunRegistrationSteps();
+    GuardStep(CreateUninstaller, L"Crashed while creating the uninstaller.\r\n");
+    GuardStep([] { WriteUninstallKey(); }, L"Crashed while writing the uninstall information.\r\n");
+    GuardStep(WriteRebootMarker, nullptr);
+    FinishInstallation();
+}

@@ -34,6 +34,7 @@ struct ShortcutEntry {
     String folder;  // 8-bit path text
     uint8_t windowState = 0, notRecorded = 0;
     bool expandTarget = false;
+    bool automatic = false;  // made by the installer itself: a failure is not reported
 };
 
 struct UninstallValue {

@@ -58,9 +58,16 @@ String ShortAnsi(const wchar_t* path) {
     return ansi;
 }
 
+bool CreateNewFile(const String& path) {
+    FileStream file;
+    return file.Open(path.CharsW(), FileStream::kCreateNew, FILE_ATTRIBUTE_NORMAL) == kFileOk;
+}
+
+}  // namespace
+
 // A new folder under c:\temp that only its owner, the administrators and the system may use:
 // temporary files of an elevated run are written there and run, so no other user may swap them.
-String PrivateFallbackFolder() {
+String MakePrivateTempFolder() {
     if (!IsNtFamily()) return CreateDirectoryTree(String(L"c:\\temp")) ? String(L"c:\\temp") : String();
     using ConvertFn = BOOL(WINAPI*)(LPCWSTR, DWORD, PSECURITY_DESCRIPTOR*, PULONG);
     static ConvertFn convert = nullptr;
@@ -81,13 +88,6 @@ String PrivateFallbackFolder() {
     ::LocalFree(descriptor);
     return folder;
 }
-
-bool CreateNewFile(const String& path) {
-    FileStream file;
-    return file.Open(path.CharsW(), FileStream::kCreateNew, FILE_ATTRIBUTE_NORMAL) == kFileOk;
-}
-
-}  // namespace
 
 // ---- Appending ----
 
@@ -235,7 +235,7 @@ String MakeTempName(const String& folder, const wchar_t* extension, unsigned fla
                 String temp = TempFolder();
                 if (!temp.IsEmpty()) place = temp;
             } else if (failed == 300) {
-                String fallback = PrivateFallbackFolder();
+                String fallback = MakePrivateTempFolder();
                 if (!fallback.IsEmpty()) place = fallback;
             }
         }

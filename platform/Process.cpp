@@ -383,8 +383,13 @@ String FindTempFolder() {
         folder = GetWindowsFolderW();
         AppendPathPart(folder, String(L"temp"));
         if (!DirectoryExists(folder)) {
-            folder.AssignW(L"c:\\temp");
-            CreateDirectoryTree(folder);
+            // Not a plain c:\temp that every user can write into: this folder receives the
+            // files an elevated run writes and starts.
+            folder = MakePrivateTempFolder();
+            if (folder.IsEmpty()) {
+                folder.AssignW(L"c:\\temp");
+                CreateDirectoryTree(folder);
+            }
         }
     }
     if (folder.LengthW() > 0 && folder.CharsW()[folder.LengthW() - 1] == L'\\') folder.RemoveLastW(1);

@@ -49,5 +49,10 @@ kx_wine_up() {
 
 kx_wine_down() {
   [ -n "${WINEPREFIX:-}" ] && wineserver -k </dev/null >/dev/null 2>&1 || true
+  # A run's prefix is some hundred megabytes: gone with the run unless asked to stay.
+  if [ -n "${WINEPREFIX:-}" ] && [ -z "${KX_KEEP_PREFIX:-}" ]; then
+    wineserver -w </dev/null >/dev/null 2>&1 || true
+    case $WINEPREFIX in */wine-template) ;; *) rm -rf "$WINEPREFIX";; esac
+  fi
   if [ -n "${KX_XVFB_PID:-}" ]; then kill "$KX_XVFB_PID" 2>/dev/null || true; KX_XVFB_PID=; fi
 }
