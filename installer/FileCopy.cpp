@@ -26,6 +26,12 @@
 #include "platform/Registry.h"
 #include "platform/Security.h"
 #include "platform/SpecialFolders.h"
+#include "platform/SystemRestore.h"
+
+SystemRestore& InstallRestorePoint() {
+    static SystemRestore point;
+    return point;
+}
 
 namespace {
 
@@ -83,7 +89,7 @@ void RestorePoint() {
         description.AppendW(L" ");
         description.Append(Settings.Version);
     }
-    if (TheSystemRestore().Begin(description)) {
+    if (InstallRestorePoint().Begin(description.CharsW(), nullptr)) {
         LogText("OK\r\n");
     } else {
         LogConcatW(L"FAILED\r\n", LastErrorText().CharsW(), L"\r\n", static_cast<const wchar_t*>(nullptr));

@@ -16,3 +16,6 @@ bool IsFileDateNewer(const String& path, const FileTimeStamp& date);
 void GrantDirectoryRights(const String& folder);
 
 void RunFileCopyPhase();
+
+// The restore point begun before the copy and ended by the finish.
+class SystemRestore& InstallRestorePoint();

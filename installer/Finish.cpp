@@ -5,6 +5,7 @@
 #include "core/Number.h"
 #include "core/Streng.h"
 #include "installer/Batch.h"
+#include "installer/FileCopy.h"
 #include "installer/Entry.h"
 #include "installer/FileWriting.h"
 #include "installer/InstallLog.h"
@@ -37,7 +38,7 @@
 
 namespace {
 
-const wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+const wchar_t kUninstallEntries[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 SystemRestore g_restore;
 
 String Narrow(const String& wide) {
@@ -131,7 +132,7 @@ void WriteExtraValues(RegistryKey& uninstallKey) {
         ExpandInstallVars(data);
         String path;
         CodePageStringToWide(v.name, path, kAnsiCodePage);
-        int slash = path.FindLastCharW(L'\\');
+        int slash = path.FindLastW(L'\\');
         RegistryKey own;
         RegistryKey* key = &uninstallKey;
         String name = path;
@@ -146,7 +147,7 @@ void WriteExtraValues(RegistryKey& uninstallKey) {
         }
         bool ok;
         if (v.type == 4) {
-            ok = PutDword(*key, name.CharsW(), uint32_t(ParseInt64W(data.CharsW())), true);
+            ok = PutDword(*key, name.CharsW(), uint32_t(Atoi64W(data.CharsW())), true);
         } else if (data.IsEmpty()) {
             key->DeleteValueW(name.CharsW());
             ok = true;
@@ -231,7 +232,7 @@ void CreateUninstaller() {
 bool WriteUninstallKey() {
     if (!(InstallOptions1 & 0x4)) return true;
     InstallerSettings& s = Settings;
-    String keyPath(kUninstallKey);
+    String keyPath(kUninstallEntries);
     keyPath.Append(s.uninstallKeyName);
     RegistryKey key;
     String errorText;
@@ -257,10 +258,10 @@ bool WriteUninstallKey() {
                 AddUninstallEntryW(icon, kUninstallFile);
             }
         }
-        int dot = s.DisplayVersion.FindChar('.');
+        int dot = s.DisplayVersion.Find('.');
         if (dot >= 0) {
-            PutDword(key, L"VersionMajor", uint32_t(ParseInt64(s.DisplayVersion.Chars())));
-            PutDword(key, L"VersionMinor", uint32_t(ParseInt64(s.DisplayVersion.Chars() + dot + 1)));
+            PutDword(key, L"VersionMajor", uint32_t(Atoi64(s.DisplayVersion.Chars())));
+            PutDword(key, L"VersionMinor", uint32_t(Atoi64(s.DisplayVersion.Chars() + dot + 1)));
         }
         PutText(key, L"ProductRegistry", s.ProductRegistry, true);
         PutText(key, L"ProductStartMenu", s.ProductStartMenu, true);
@@ -320,7 +321,7 @@ bool WriteUninstallKey() {
     }
     bool saved = !written.IsEmpty() &&
                  key.IsOpen() && key.GetStringW(L"UninstallString", String(), kRegWide).Equals(written);
-    if (!s.installDirRegistryValue.IsEmpty()) RegSetValueByPath(s.installDirRegistryValue.Chars(), InstallDir);
+    if (!s.installDirRegistryValue.IsEmpty()) RegSetValueByPath(s.installDirRegistryValue.Chars(), InstallDir, kRegWide);
     if (!saved) {
         errorText.TrimRightW();
         if (!errorText.IsEmpty()) AppendInstallErrors(String::FormatW(L"System error: %s\r\n\r\n", errorText.CharsW()));
@@ -351,7 +352,7 @@ void WriteRebootMarker() {
     String end = EndAddress();
     if (!end.IsEmpty()) QueueNotification(end.Chars(), 0);
     RefreshDesktop(s.allUsers == 1);
-    if ((InstallOptions3 & 0x2) && !TheInstallRestorePoint().End()) LogText("Failed to commit restore point.\r\n");
+    if ((InstallOptions3 & 0x2) && !InstallRestorePoint().End()) LogText("Failed to commit restore point.\r\n");
     WaitPumping(s.minimumStatusTime);
     CloseProgressDialog();
     String launch = RunAfterSuccess.IsEmpty() ? String() : RunAfterSuccess;

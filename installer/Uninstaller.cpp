@@ -9,6 +9,7 @@
 #include "installer/Batch.h"
 #include "installer/Entry.h"
 #include "installer/FileWriting.h"
+#include "installer/Uninstaller.h"
 #include "installer/InstallLog.h"
 #include "installer/InstallVars.h"
 #include "installer/InstallerState.h"
@@ -29,7 +30,10 @@
 #include "platform/Registry.h"
 #include "platform/ShellLaunch.h"
 #include "platform/Shortcut.h"
+#include "platform/Gui.h"
+#include "platform/OsVersion.h"
 #include "platform/Shutdown.h"
+#include "platform/TypeLibrary.h"
 #include "platform/SpecialFolders.h"
 
 namespace {
@@ -61,7 +65,7 @@ void ReadEntryValues(const String& keyName) {
     RegistryKey& k = g_entry;
     ProductName = k.GetStringW(L"DisplayName", keyName, kRegWide);
     InstallDir = k.GetStringW(L"InstallLocation", String(), kRegWide);
-    int64_t flags = ParseInt64(k.GetString("ProductFlags", String()).Chars());
+    int64_t flags = Atoi64(k.GetString("ProductFlags", String()).Chars());
     InstallOptions1 = uint32_t(uint64_t(flags));
     InstallOptions2 = uint32_t(uint64_t(flags) >> 32);
     InstallOptions3 = uint32_t(k.GetUInt64("ProductFlags2", 0));
@@ -82,7 +86,7 @@ void ReadEntryValues(const String& keyName) {
     s.CopyrightSize = k.GetDouble("CopyrightSize", 0.0);
     String color = k.GetString("CopyrightColor", String());
     if (color.CharAt(0) == '#') color.RemoveFirst(1);
-    uint32_t rgb = uint32_t(ParseHex(color.Chars()));
+    uint32_t rgb = uint32_t(ParseHexStr(color.Chars()));
     s.CopyrightColor = int32_t(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
     s.CopyrightPos = uint8_t(k.GetInt("CopyrightPos", 0));
     s.DisplayVersion = k.GetString("DisplayVersion", String());
@@ -159,7 +163,7 @@ void RemoveSharedFiles() {
                     }
                 }
             } else if (typeLibrary) {
-                UnregisterTypeLibrary(name.CharsW());
+                UnregisterTypeLibrary(entry.Chars());
             }
             PumpMessages();
         };
@@ -185,7 +189,7 @@ void RemoveMsiPackages(ParsedUninstallData& parsed) {
         SplitFields(*line, fields, ",", 0, 0);
         if (fields.Count() != 2) continue;
         String path = Wide(*fields.At(0));
-        int level = int(ParseInt64(fields.At(1)->Chars()));
+        int level = int(Atoi64(fields.At(1)->Chars()));
         uint32_t result = MsiUninstall(path.CharsW(), L"REBOOT=R", level);
         if (result != 0) {
             AppendInstallErrors(String::FormatW(L"Failed to uninstall %s, code %u: %s\r\n",
@@ -273,12 +277,12 @@ void RemoveRegistryLines() {
         SplitFields(*records.At(i), fields, ",", 0, 0);
         if (fields.Count() == 1) {
             String key = *fields.At(0);
-            if (key.FindCharW(L'\\') < 0 || key.FindCharW(L'\\', key.FindCharW(L'\\') + 1) < 0) continue;
+            if (key.FindW(L'\\') < 0 || key.FindW(L'\\', key.FindW(L'\\') + 1) < 0) continue;
             String narrow = Narrow(key);
             if (key.StartsWithNoCaseW(L"\\HKAU\\")) DeleteUserKeys(key.MidW(6, INT_MAX).CharsW(), kRegDeleteOnlyEmpty, 0);
             else DeleteRegistryKeyA(narrow.Chars(), kRegDeleteOnlyEmpty, g_productAccess & kRegViewBits);
         } else if (fields.Count() == 5) {
-            int action = int(ParseInt64W(fields.At(4)->CharsW()));
+            int action = int(Atoi64W(fields.At(4)->CharsW()));
             if (action != 2 && action != 3 && action != 5) continue;
             String key = *fields.At(0), value = *fields.At(1);
             if (key.StartsWithNoCaseW(L"\\HKAU\\")) {
@@ -303,10 +307,10 @@ void DeleteSoftwareKeys(RegistryKey& key, const String& path, bool currentUser, 
     for (int i = 0; i < 20; ++i) {
         int result = key.DeleteKeyPath(root, full.CharsW(), i == 0 ? 0 : kRegDeleteOnlyEmpty, access & kRegViewBits);
         if (result != kRegDeleted) break;
-        int slash = full.FindLastCharW(L'\\');
+        int slash = full.FindLastW(L'\\');
         if (slash < 0) break;
         full.SetLength(slash * 2);
-        if (full.EqualsNoCaseW(L"Software")) break;
+        if (full.IsEqualNoCaseWStr(L"Software")) break;
     }
 }
 
@@ -402,7 +406,7 @@ bool RunUninstall(const String& keyName) {
     RemoveSharedFiles();
     Position at;
     for (String* e = parsed.entries.Begin(at); e; e = parsed.entries.Next(at))
-        if (e->Find("\\User Pinned\\") >= 0) RunShell(e->Chars(), nullptr, nullptr, "taskbarunpin", SW_SHOWNORMAL);
+        if (e->FindText("\\User Pinned\\") >= 0) RunShell(e->Chars(), nullptr, nullptr, "taskbarunpin", SW_SHOWNORMAL);
     WaitPumping(700);
     RemoveMsiPackages(parsed);
 
@@ -491,7 +495,7 @@ bool WriteSelfDeleteBatch() {
     for (int lines = 0; lines < 50 && !sub.IsEmpty(); ++lines) {
         text.AppendFormatW(L"rd \"%s\"\r\n", JoinPath(InstallDir, sub).CharsW());
         if (sub.EndsWithW(L"\\")) sub.RemoveLastW(1);
-        int slash = sub.FindLastCharW(L'\\');
+        int slash = sub.FindLastW(L'\\');
         if (slash < 0) break;
         sub.SetLength(slash * 2);
     }

@@ -9,3 +9,6 @@ bool RunUninstall(const String& uninstallKeyName);
 bool WriteSelfDeleteBatch();
 // The notification address read from the product's Uninstall entry (8-bit).
 const String& UninstallNotifyAddress();
+// Windows Installer removal: the command line plus " REMOVE=ALL".
+uint32_t MsiUninstall(const wchar_t* package, const wchar_t* commandLine, int uiLevel);
+bool DeleteFontValue(const String& name);
