@@ -26,6 +26,7 @@
 #include "platform/Registry.h"
 #include "platform/Security.h"
 #include "platform/SpecialFolders.h"
+#include "platform/Window.h"
 #include "platform/SystemRestore.h"
 
 SystemRestore& InstallRestorePoint() {

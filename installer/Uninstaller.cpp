@@ -21,6 +21,7 @@
 #include "installer/StepGuard.h"
 #include "installer/UninstallRecord.h"
 #include "installer/WizardFlow.h"
+#include "net/Url.h"
 #include "platform/Directory.h"
 #include "platform/FileOps.h"
 #include "platform/FileStream.h"
@@ -377,7 +378,7 @@ bool RunUninstall(const String& keyName) {
         if (!AskYesNo(Text(53).CharsW(), Text(55).CharsW())) ExitInstaller(1);
         g_supportOffer = g_entry.GetString("SupportOffer", String());
         g_supportOffer.Trim();
-        if (IsValidUrl(g_supportOffer.Chars()) && RunSupportOffer() == 1001) {
+        if (IsValidUrl(g_supportOffer.Chars(), 0) && RunSupportOffer() == 1001) {
             ShellOpen(g_supportOffer.Chars(), nullptr, SW_SHOWNORMAL);
             return false;
         }

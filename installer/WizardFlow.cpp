@@ -23,6 +23,7 @@
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/SpecialFolders.h"
+#include "platform/Window.h"
 #include "platform/Thread.h"
 #include "platform/Win.h"
 
@@ -309,7 +310,7 @@ BOOL CALLBACK CloseWindowCallback(HWND window, LPARAM param) {
         switch (e.action) {
         case 0:
         case 1:
-            BringWindowToFront(window);
+            BringWindowToFront(window, 0);
             ::PostMessageW(window, e.action == 0 ? WM_CLOSE : WM_QUIT, 0, 0);
             break;
         case 2:
