@@ -269,6 +269,9 @@ void ParseUninstallData(const String& content, ParsedUninstallData& out) {
         case 4: out.firewall.AddTail(line); break;
         case 5: out.inf.AddTail(line); break;
         case 7:
+            // The blank lines between sections carry no record; kept, they would pile up with
+            // every rewrite of the file.
+            if (line.IsEmpty()) break;
             registryLines.Append(line);
             registryLines.AppendBytes("\r\n", 2);
             break;
