@@ -10,7 +10,6 @@ map=$build/installer/setup.map
 printf 'setup.exe: %d bytes\n' "$(stat -c %s "$exe")"
 echo "imports:"; i686-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: /  /p'
 if [ -f "$map" ]; then
-  echo "largest contributors (bytes of .text/.data/.rdata kept):"
-  awk '/^ \.(text|data|rdata)/ && NF>=4 && $3 ~ /^0x/ { sz=strtonum($3); f=$4; sub(/.*\//,"",f); s[f]+=sz }
-       END { for (f in s) printf "%10d  %s\n", s[f], f }' "$map" | sort -rn | head -15
+  echo "largest contributors (bytes kept by the link):"
+  /usr/bin/python3 "$top/bench/mapsize.py" "$map" 20
 fi
