@@ -696,12 +696,12 @@ bool ValidateTextEmphasis(Streng& s) {
     for (;;) {
         if (!color && CssColorAt(s)) {
             color = true;
+            if (s.SkipWhite() == 0 && !s.AtEnd()) break;
         } else if (!style && CssEmphasisStyle(s)) {
-            style = true;
+            style = true;  // the mark takes the white space after it
         } else {
             break;
         }
-        if (s.SkipWhite() == 0 && !s.AtEnd()) break;
     }
     return (color || style) && s.AtEnd() && r.Keep();
 }

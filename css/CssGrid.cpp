@@ -375,13 +375,18 @@ bool FillWord(Streng& s) { return s.MatchAnyLiteral("filled", "open", nullptr); 
 bool CssEmphasisStyle(Streng& s) {
     Restore r(s);
     if (s.MatchLiteral("none") || CssString(s)) return s.SkipWhiteOrEnd() > 0 && r.Keep();
-    if (Try(s, [&] { return ShapeWord(s) && s.SkipWhiteOrEnd() > 0; })) {
-        FillWord(s);
-    } else if (Try(s, [&] { return FillWord(s) && s.SkipWhiteOrEnd() > 0; })) {
-        ShapeWord(s);
+    // A shape word and an optional fill word, or the other way round; the white space after
+    // the first word belongs to the mark only when the second word follows it.
+    bool (*second)(Streng&) = FillWord;
+    int afterFirst = -1;
+    if (Try(s, [&] { return ShapeWord(s) && (afterFirst = s.Tell(), s.SkipWhiteOrEnd() > 0); })) {
+        second = FillWord;
+    } else if (Try(s, [&] { return FillWord(s) && (afterFirst = s.Tell(), s.SkipWhiteOrEnd() > 0); })) {
+        second = ShapeWord;
     } else {
         return false;
     }
+    if (!second(s)) s.Seek(afterFirst);
     return s.SkipWhiteOrEnd() > 0 && r.Keep();
 }
 

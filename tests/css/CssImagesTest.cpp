@@ -222,7 +222,7 @@ TEST(CssPaintPieces, PaintMarksListTypesAndLeaders) {
     RUN_PIECE_ROWS(CssPaint, paint);
     const PieceRow marks[] = {{"filled dot", true, 10}, {"open", true, 4},
                               {"sesame filled", true, 13}, {"\"x\"", true, 3},
-                              {"dotx", false, 0},       {"filled filled", false, 0}};
+                              {"dotx", false, 0},       {"filled filled", true, 7}};
     RUN_PIECE_ROWS(CssEmphasisStyle, marks);
     const PieceRow types[] = {{"symbols(cyclic \"*\")", true, 19}, {"\"-\"", true, 3},
                               {"lower-roman", true, 11},         {"1x", false, 0}};

@@ -362,6 +362,8 @@ TEST(CssGrammarRows, NumbersMasksGridAndTexts) {
         {"vertical-align", "text-top", true, "keyword"},
         {"vertical-align", "-2px", true, "length"},
         {"text-emphasis-style", "filled circle", true, "mark"},
+        {"text-emphasis-style", "filled filled", false, "one fill word"},
+        {"text-emphasis-style", "open ", true, "white space after the mark"},
         {"text-overflow", "ellipsis", true, "keyword"},
         {"text-overflow", "\"..\" \"..\"", true, "two strings"},
         {"text-overflow", "\"..\" \"..\" \"..\"", false, "at most two"},
