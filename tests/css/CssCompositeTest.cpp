@@ -65,6 +65,7 @@ TEST(CssCompositeRows, ColumnsContentCountersCursorAndDisplay) {
         {"content", "open-quotex", false, "quote keyword as a word"},
         {"content", "url(a.png) / \"alt\"", true, "alternative text"},
         {"content", "attr(title)", true, "attr()"},
+        {"content", "attr(x, any (balanced) \"text)\")", true, "the fallback is skipped, not checked"},
         {"content", "leader(dotted) counters(x, \".\")", true, "leader and counters"},
         {"content", "none", true, "keyword"},
         {"content", "foo", false, "no item"},
