@@ -95,3 +95,34 @@ def windows_exists(windows_path):
 def read_file(windows_path):
     with open(host_path(windows_path), "rb") as f:
         return f.read()
+
+
+class Held:
+    """A file held open without sharing by a program of its own until released."""
+
+    def __init__(self, windows_path):
+        tool = place(built("tools/holdfile.exe"))
+        os.makedirs(host_path("C:\\kxrelease"), exist_ok=True)
+        self.release_file = "C:\\kxrelease\\%d" % id(self)
+        self.process = subprocess.Popen(["wine", tool, windows_path, self.release_file, "300"], cwd=DRIVE_C,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL)
+        line = self.process.stdout.readline().decode().strip()
+        if line != "held":
+            raise AssertionError("could not hold %s: %s" % (windows_path, line))
+
+    def release(self):
+        open(host_path(self.release_file), "w").close()
+        self.process.wait(timeout=60)
+
+
+def pending_renames():
+    """PendingFileRenameOperations as a list of texts (empty when missing)."""
+    result = subprocess.run(["wine", "reg", "query", "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager",
+                             "/v", "PendingFileRenameOperations"], cwd=DRIVE_C, stdin=subprocess.DEVNULL,
+                            capture_output=True, timeout=120)
+    for line in result.stdout.decode("utf-8", "replace").splitlines():
+        parts = line.strip().split(None, 2)
+        if len(parts) == 3 and parts[0] == "PendingFileRenameOperations":
+            return parts[2].split("\\0")
+    return []
