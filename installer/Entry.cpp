@@ -5,6 +5,7 @@
 #include "core/CodePage.h"
 #include "core/Fatal.h"
 #include "core/ProductIdentity.h"
+#include "crash/CrashHandler.h"
 #include "installer/CommandLine.h"
 #include "installer/InstallerState.h"
 #include "installer/LangText.h"
@@ -112,7 +113,7 @@ void ErrorBoxCallback(const char* message) {
     ProductIdentity& identity = TheProductIdentity();
     identity.productName = kCaption;
     identity.productNameW = kCaptionW;
-    // The crash reporter is not part of this build: unhandled exceptions take the system's path.
+    SetCrashHandler(InstallerCrashed);
     ::OleInitialize(nullptr);
     SetProcessPrivilege("SeTakeOwnershipPrivilege", true, nullptr);
     SetFatalCallback(ErrorBoxCallback);

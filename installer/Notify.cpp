@@ -1,15 +1,22 @@
 #include "installer/Notify.h"
 
 #include "core/CodePage.h"
+#include "core/ProductIdentity.h"
+#include "core/Streng.h"
+#include "crash/CrashHandler.h"
+#include "crash/CrashReport.h"
+#include "crash/ExceptionDialog.h"
 #include "installer/InstallLog.h"
 #include "installer/InstallVars.h"
 #include "installer/InstallerState.h"
 #include "installer/Settings.h"
 #include "net/HttpClient.h"
+#include "net/Socket.h"
 #include "net/Url.h"
 #include "net/WinInet.h"
 #include "platform/CrashGuard.h"
 #include "platform/Firewall.h"
+#include "platform/Gui.h"
 #include "platform/Process.h"
 #include "platform/Thread.h"
 
@@ -115,4 +122,45 @@ void NotifyCleanup() {
     g_firewallAdded = false;
     FirewallProfile profile;
     if (profile.Init() == 0) FirewallRemoveApplication(profile, ProgramPath().CharsW(), 0);
+}
+
+int InstallerCrashed(CrashRecord* record) {
+    Streng report;
+    WriteCrashReport(*record, report);
+    String wide;
+    CodePageStringToWide(report.Data(), wide, 1252);
+    String entry(L"\r\n\r\nINSTALLER CRASHED!\r\n");
+    entry.Append(wide);
+    AppendInstallErrors(entry);
+    WriteInstallLog(InstallErrorsCopy(), false, false);
+    String text = report.Data();
+    INT_PTR result = dlg_run_w("ExceptionDlg", nullptr, ExceptionDlgProc, reinterpret_cast<LPARAM>(text.Chars()), nullptr);
+    if (result != kExceptionInformUs) return 0;
+    const ProductIdentity& identity = TheProductIdentity();
+    String fileName;
+    WideStringToCodePage(ProgramFileName(), fileName, kAnsiCodePage, "?");
+    String subject = String::Format("Exception - Installer 41.1.1: %s", fileName.Chars());
+    String headers(identity.reportHeader ? identity.reportHeader : "");
+    headers.TrimRight();
+    if (!headers.IsEmpty()) headers.AppendBytes("\r\n", 2);
+    const String& email = CrashReportEmail();
+    if (!email.IsEmpty()) {
+        headers.AppendFormat("X-Exception-Email: %s\r\nReply-To: %s\r\n", email.Chars(), email.Chars());
+        text.AppendFormat("\r\nEmail: %s\r\n", email.Chars());
+    }
+    if (!CrashReportComments().IsEmpty()) {
+        text.AppendBytes("\r\nComments:\r\n", 13);
+        text.Append(CrashReportComments());
+    }
+    if (identity.reportFormAddress && *identity.reportFormAddress) {
+        BeginWaitCursor();
+        String form;
+        BuildMultipartFormV(form, "from", identity.supportAddress, "body", text.Chars(), "subject", subject.Chars(),
+                            "headers", headers.Chars(), static_cast<const char*>(nullptr));
+        SocketStartup();
+        String response;
+        HttpCall(String(identity.reportFormAddress), &response, 1, nullptr, nullptr, form.Chars(), nullptr, nullptr);
+        EndWaitCursor();
+    }
+    return 1;
 }

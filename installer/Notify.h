@@ -8,3 +8,8 @@ void QueueNotification(const char* address, int kind);
 void StopNotificationThread();
 // Removes the firewall authorisation that the first notification added.
 void NotifyCleanup();
+
+struct CrashRecord;
+// The installer's crash callback: the report goes into the failure text and "Install.log", the
+// crash dialog offers to send it. 1 when the user sent it, else 0.
+int InstallerCrashed(CrashRecord* record);
