@@ -122,6 +122,9 @@ class FileCopyTest(unittest.TestCase):
                 self.assertIn("\"%s\" was successfully registered for replacement." % target, log)
                 self.assertIn("!\\??\\" + target, pending)  # moved over the existing file
         kxwine.run(folder + "\\uninst\\Uninstall.exe", "/u:\"%s\"" % name)
+        kxwine.subprocess.run(["wine", "reg", "delete", "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager",
+                               "/v", "PendingFileRenameOperations", "/f"], cwd=kxwine.DRIVE_C,
+                              capture_output=True, stdin=kxwine.subprocess.DEVNULL)
 
     def test_a_locked_new_file_without_the_option_is_a_failure(self):
         folder = "C:\\E2E\\Locked"
