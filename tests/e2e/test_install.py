@@ -100,3 +100,48 @@ class InstallTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class UninstallTest(unittest.TestCase):
+    def test_a_file_held_open_keeps_the_entry_and_a_second_run_removes_the_rest(self):
+        name = "E2E Busy"
+        folder = "C:\\E2E\\Busy"
+        run = kxwine.run(make_installer("busy", product(name, folder, texts={58: "Could not remove"})), "/silent")
+        self.assertEqual(1, run.exit_code)
+        uninstaller = folder + "\\uninst\\Uninstall.exe"
+        held = kxwine.Held(folder + "\\readme.txt")
+        try:
+            run = kxwine.run(uninstaller, "/u:\"%s\"" % name)
+        finally:
+            held.release()
+        self.assertEqual(0, run.exit_code)
+        self.assertTrue(kxwine.windows_exists(folder + "\\readme.txt"))
+        self.assertFalse(kxwine.windows_exists(folder + "\\empty.dat"))
+        self.assertIsNotNone(kxwine.reg_query(UNINSTALL_KEY + name))  # the entry stays for a second run
+        record = kxwine.read_file(folder + "\\uninst\\Uninstall.DAT")
+        listed = record.split(b"\r\n\r\n[Strings]")[0].split(b"\r\n")
+        self.assertEqual([(folder + "\\readme.txt").encode(), b""], listed)  # only what is left
+        self.assertTrue(kxwine.windows_exists(uninstaller))  # no self-deletion after failures
+
+        run = kxwine.run(uninstaller, "/u:\"%s\"" % name)
+        self.assertEqual(0, run.exit_code)
+        for _ in range(60):
+            if not kxwine.windows_exists(folder):
+                break
+            time.sleep(0.5)
+        self.assertFalse(kxwine.windows_exists(folder))
+        self.assertIsNone(kxwine.reg_query(UNINSTALL_KEY + name))
+
+    def test_an_older_log_in_code_page_1252_is_kept_in_front(self):
+        name = "E2E Log"
+        folder = "C:\\E2E\\Log"
+        path = kxwine.host_path(folder + "\\uninst\\Install.log")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write("Älteres Protokoll\r\n".encode("cp1252"))
+        run = kxwine.run(make_installer("log", product(name, folder)), "/silent")
+        self.assertEqual(1, run.exit_code)
+        log = kxwine.read_file(folder + "\\uninst\\Install.log")
+        self.assertTrue(log.startswith(b"\xef\xbb\xbf" + "Älteres Protokoll\r\n".encode("utf-8")))
+        self.assertIn(b"\r\n\r\n" + b"*" * 46 + b"\r\nInstallation log for: " + name.encode(), log)
+        kxwine.run(folder + "\\uninst\\Uninstall.exe", "/u:\"%s\"" % name)
