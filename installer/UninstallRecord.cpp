@@ -12,6 +12,7 @@
 #include "platform/FileOps.h"
 #include "platform/FileStream.h"
 #include "platform/Path.h"
+#include "platform/Security.h"
 
 namespace {
 
@@ -201,7 +202,12 @@ String BuildUninstallData() {
 bool WriteUninstallData() {
     String data = BuildUninstallData();
     String path = UninstallDataPath();
-    return WriteFileString(path.CharsW(), data) == kFileOk;
+    if (WriteFileString(path.CharsW(), data) != kFileOk) return false;
+    // The elevated uninstaller deletes what the record names: nobody but the administrators
+    // may change it, or the folder of its own that holds it.
+    RestrictToAdministrators(path.CharsW(), SE_FILE_OBJECT);
+    if (!Settings.UninstallSubdir.IsEmpty()) RestrictToAdministrators(UninstallFolderPath().CharsW(), SE_FILE_OBJECT);
+    return true;
 }
 
 void ParseUninstallData(const String& content, ParsedUninstallData& out) {

@@ -373,6 +373,32 @@ DWORD GrantFileAccess(const wchar_t* file) {
     return GrantEveryoneFullAccess(file, SE_FILE_OBJECT);
 }
 
+DWORD RestrictToAdministrators(const wchar_t* path, SE_OBJECT_TYPE type) {
+    if (!path || !*path) return ERROR_INVALID_NAME;
+    using ConvertFn = BOOL(WINAPI*)(LPCWSTR, DWORD, PSECURITY_DESCRIPTOR*, PULONG);
+    using GetDaclFn = BOOL(WINAPI*)(PSECURITY_DESCRIPTOR, LPBOOL, PACL*, LPBOOL);
+    static ConvertFn convert = nullptr;
+    static GetDaclFn getDacl = nullptr;
+    if (!AdvapiLibrary().GetProcLazy("ConvertStringSecurityDescriptorToSecurityDescriptorW", &convert) ||
+        !AdvapiLibrary().GetProcLazy("GetSecurityDescriptorDacl", &getDacl) || !LoadAdvapi() ||
+        !AdvapiSlots().setNamedSecurityInfoW)
+        return ERROR_CALL_NOT_IMPLEMENTED;
+    const wchar_t* text = type == SE_FILE_OBJECT && !DirectoryExists(String(path))
+                              ? L"D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FR;;;BU)"
+                              : L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FR;;;BU)";
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!convert(text, 1, &descriptor, nullptr)) return ::GetLastError();
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL acl = nullptr;
+    DWORD result = ERROR_INVALID_SECURITY_DESCR;
+    if (getDacl(descriptor, &present, &acl, &defaulted) && present)
+        result = AdvapiSlots().setNamedSecurityInfoW(const_cast<LPWSTR>(path), type,
+                                                     DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                                     nullptr, nullptr, acl, nullptr);
+    ::LocalFree(descriptor);
+    return result;
+}
+
 DWORD GrantFileAccessA(const char* file) {
     if (!file || !*file) return ERROR_INVALID_NAME;
     String wide;

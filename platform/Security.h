@@ -156,6 +156,9 @@ DWORD GrantFolderAccess(const wchar_t* folder);
 // 123 for a blank name, 2 for a missing file; else clears the attributes and grants.
 DWORD GrantFileAccess(const wchar_t* file);
 DWORD GrantFileAccessA(const char* file);  // "|" + UTF-8, else the ANSI code page
+// Replaces the access list of a file or folder by a protected one: full control for the
+// system and the administrators, read for users. For what an elevated program later trusts.
+DWORD RestrictToAdministrators(const wchar_t* path, SE_OBJECT_TYPE type);
 // Writes the source's DACL to the destination; 87 when either is null.
 DWORD CopyFileSecurity(const wchar_t* source, const wchar_t* destination);
 

@@ -536,3 +536,63 @@ TEST_F(AdvapiSlotsTest, ComSecurityStopsAtTheFirstSidThatCannotBeMade) {
     }
     EXPECT_EQ(0, g_com.calls);
 }
+
+namespace {
+
+// The allowed masks of a path's access list by account, and whether it is protected.
+struct AccessOf {
+    DWORD system = 0, administrators = 0, users = 0, everyone = 0;
+    bool protectedList = false;
+    int entries = 0;
+};
+
+AccessOf ReadAccess(const std::wstring& path) {
+    AccessOf out;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                                nullptr, &descriptor) != 0)
+        return out;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ::GetSecurityDescriptorControl(descriptor, &control, &revision);
+    out.protectedList = (control & SE_DACL_PROTECTED) != 0;
+    Sid system(WinLocalSystemSid), admins(WinBuiltinAdministratorsSid), users(WinBuiltinUsersSid), world(WinWorldSid);
+    for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+        ACCESS_ALLOWED_ACE* ace = nullptr;
+        ::GetAce(dacl, i, reinterpret_cast<void**>(&ace));
+        ++out.entries;
+        if (ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+        PSID sid = &ace->SidStart;
+        if (::EqualSid(sid, system.Get())) out.system |= ace->Mask;
+        if (::EqualSid(sid, admins.Get())) out.administrators |= ace->Mask;
+        if (::EqualSid(sid, users.Get())) out.users |= ace->Mask;
+        if (::EqualSid(sid, world.Get())) out.everyone |= ace->Mask;
+    }
+    ::LocalFree(descriptor);
+    return out;
+}
+
+}  // namespace
+
+TEST(Security, RestrictedFilesAndFoldersAreLeftToTheAdministrators) {
+    // Wine keeps file rights as the host's mode bits, so what reads back is the effect (who may
+    // still write), not the exact list that was set.
+    const DWORD writing = FILE_WRITE_DATA | FILE_APPEND_DATA | DELETE | WRITE_DAC;
+    ScratchFolder folder(L"restricted");
+    std::wstring file = folder.Path(L"record.dat");
+    ASSERT_TRUE(MakeFile(file, "data"));
+    ASSERT_EQ(0u, GrantEveryoneFullAccess(file.c_str(), SE_FILE_OBJECT));  // as a user-writable file starts
+    ASSERT_NE(0u, ReadAccess(file).everyone & writing);
+    ASSERT_EQ(0u, RestrictToAdministrators(file.c_str(), SE_FILE_OBJECT));
+    AccessOf access = ReadAccess(file);
+    EXPECT_EQ(0u, (access.everyone | access.users) & writing);
+    EXPECT_NE(0u, (access.everyone | access.users) & FILE_READ_DATA);  // users may still read it
+    std::wstring sub = folder.Path(L"sub");
+    ASSERT_TRUE(::CreateDirectoryW(sub.c_str(), nullptr));
+    ASSERT_EQ(0u, GrantEveryoneFullAccess(sub.c_str(), SE_FILE_OBJECT));
+    ASSERT_EQ(0u, RestrictToAdministrators(sub.c_str(), SE_FILE_OBJECT));
+    AccessOf folderAccess = ReadAccess(sub);
+    EXPECT_EQ(0u, (folderAccess.everyone | folderAccess.users) & (FILE_ADD_FILE | FILE_DELETE_CHILD | DELETE));
+    EXPECT_EQ(DWORD(ERROR_INVALID_NAME), RestrictToAdministrators(L"", SE_FILE_OBJECT));
+}
