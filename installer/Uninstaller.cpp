@@ -202,8 +202,9 @@ void RemoveMsiPackages(ParsedUninstallData& parsed) {
     WaitPumping(700);
 }
 
+// A PtrVector sorts its element pointers: the compare function receives pointers to them.
 int CompareLongerFirst(const void* a, const void* b) {
-    return static_cast<const String*>(b)->Length() - static_cast<const String*>(a)->Length();
+    return (*static_cast<String* const*>(b))->Length() - (*static_cast<String* const*>(a))->Length();
 }
 
 void RemoveListedItems(ParsedUninstallData& parsed, PtrVector<String>& folders, HashMap<bool, String>& deleted) {
@@ -241,19 +242,16 @@ void RemoveListedItems(ParsedUninstallData& parsed, PtrVector<String>& folders, 
     }
 }
 
+// Every folder the installation created is listed, so the listed folders alone are removed,
+// deepest first; stepping further up would remove empty folders that were there before (an
+// empty temporary folder, a shared parent).
 void RemoveFolders(PtrVector<String>& folders) {
     folders.Sort(CompareLongerFirst);
     for (int i = 0; i < folders.Count(); ++i) {
-        String folder = *folders.At(i);
+        const String& folder = *folders.At(i);
         if (!(InstallOptions2 & 0x20000)) SetStatusText(Wide(folder).CharsW());
-        for (int round = 0; round < 50; ++round) {
-            String wide = Wide(folder);
-            if (SamePath(wide, InstallDir)) break;
-            if (!DeleteDirectoryA(folder, 0)) break;
-            String parent = DirectoryPartA(folder);
-            if (parent.IsEmpty() || parent.Length() >= folder.Length()) break;
-            folder = parent;
-        }
+        if (SamePath(Wide(folder), InstallDir)) continue;
+        DeleteDirectoryA(folder, 0);
     }
 }
 

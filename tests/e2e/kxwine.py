@@ -99,11 +99,15 @@ def read_file(windows_path):
 
 class Held:
     """A file held open without sharing by a program of its own until released."""
+    count = 0
 
     def __init__(self, windows_path):
         tool = place(built("tools/holdfile.exe"))
         os.makedirs(host_path("C:\\kxrelease"), exist_ok=True)
-        self.release_file = "C:\\kxrelease\\%d" % id(self)
+        Held.count += 1
+        self.release_file = "C:\\kxrelease\\%d-%d" % (os.getpid(), Held.count)
+        if os.path.exists(host_path(self.release_file)):
+            os.remove(host_path(self.release_file))
         self.process = subprocess.Popen(["wine", tool, windows_path, self.release_file, "300"], cwd=DRIVE_C,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL)
@@ -114,6 +118,7 @@ class Held:
     def release(self):
         open(host_path(self.release_file), "w").close()
         self.process.wait(timeout=60)
+        os.remove(host_path(self.release_file))
 
 
 def pending_renames():
