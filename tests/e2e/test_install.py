@@ -145,3 +145,35 @@ class UninstallTest(unittest.TestCase):
         self.assertTrue(log.startswith(b"\xef\xbb\xbf" + "Älteres Protokoll\r\n".encode("utf-8")))
         self.assertIn(b"\r\n\r\n" + b"*" * 46 + b"\r\nInstallation log for: " + name.encode(), log)
         kxwine.run(folder + "\\uninst\\Uninstall.exe", "/u:\"%s\"" % name)
+
+
+class ConfirmationTest(unittest.TestCase):
+    def test_declining_the_confirmation_removes_nothing_and_exits_with_one(self):
+        name = "E2E Confirm"
+        folder = "C:\\E2E\\Confirm"
+        desc = product(name, folder, options1=0x30400044, texts={53: "Remove <product>?", 55: "Uninstall"})
+        self.assertEqual(1, kxwine.run(make_installer("confirm", desc), "/silent").exit_code)
+        uninstaller = folder + "\\uninst\\Uninstall.exe"
+        run = kxwine.run(uninstaller, "/u:\"%s\"" % name, press=["No"])
+        self.assertEqual(1, run.exit_code)
+        self.assertEqual([("Uninstall", "Remove E2E Confirm?", ["Yes", "No"])],
+                         [(d["caption"], d["text"], d["buttons"]) for d in run.dialogs])
+        self.assertTrue(kxwine.windows_exists(folder + "\\readme.txt"))
+        self.assertIsNotNone(kxwine.reg_query(UNINSTALL_KEY + name))
+        run = kxwine.run(uninstaller, "/u:\"%s\"" % name, press=["Yes"])
+        self.assertEqual(0, run.exit_code)
+        self.assertIsNone(kxwine.reg_query(UNINSTALL_KEY + name))
+
+    def test_unknown_products_and_broken_entries_are_refused_before_anything_is_removed(self):
+        run = kxwine.run(kxwine.place(kxwine.built("installer/setup.exe")), "/u:\"Never Installed\"")
+        self.assertEqual(0, run.exit_code)
+        self.assertEqual(["No product named 'Never Installed' is installed."], [d["text"] for d in run.dialogs])
+        kxwine.subprocess.run(["wine", "reg", "add", UNINSTALL_KEY + "E2E Broken", "/v", "DisplayName", "/d",
+                               "Broken", "/f"], cwd=kxwine.DRIVE_C, capture_output=True,
+                              stdin=kxwine.subprocess.DEVNULL)
+        run = kxwine.run(kxwine.place(kxwine.built("installer/setup.exe")), "/u:\"E2E Broken\"")
+        self.assertEqual(0, run.exit_code)
+        self.assertEqual(["The uninstall information for Broken is corrupt.\r\n\r\nThe uninstallation cannot be "
+                          "performed."], [d["text"] for d in run.dialogs])
+        kxwine.subprocess.run(["wine", "reg", "delete", UNINSTALL_KEY + "E2E Broken", "/f"], cwd=kxwine.DRIVE_C,
+                              capture_output=True, stdin=kxwine.subprocess.DEVNULL)
