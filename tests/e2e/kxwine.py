@@ -6,7 +6,6 @@ boxwatch tool, which reports what the user would have seen.
 """
 import json
 import os
-import shutil
 import subprocess
 
 BUILD = os.environ.get("KX_BUILD_DIR") or os.path.join(os.path.dirname(__file__), "..", "..", "build")
@@ -25,7 +24,19 @@ def place(host_file, windows_dir="C:\\kxbin", name=None):
     name = name or os.path.basename(host_file)
     target_dir = host_path(windows_dir)
     os.makedirs(target_dir, exist_ok=True)
-    shutil.copyfile(host_file, os.path.join(target_dir, name))
+    target = os.path.join(target_dir, name)
+    with open(host_file, "rb") as f:
+        data = f.read()
+    if os.path.exists(target):
+        with open(target, "rb") as f:
+            if f.read() == data:
+                return windows_dir + "\\" + name
+    # Other tests may be starting the program from this path right now: a new file is renamed
+    # over it, so no one ever maps a half-written image.
+    temporary = "%s.%d.tmp" % (target, os.getpid())
+    with open(temporary, "wb") as f:
+        f.write(data)
+    os.replace(temporary, target)
     return windows_dir + "\\" + name
 
 
