@@ -57,6 +57,13 @@ String Utf8ToWide(const String& utf8) {
     return out;
 }
 
+// A stamp's text ("%d/%02d/%02d %02d:%02d:%02d", 8-bit) as UTF-16.
+String StampText(const FileTimeStamp& stamp) {
+    String wide;
+    CodePageStringToWide(stamp.Format(), wide, kAnsiCodePage);
+    return wide;
+}
+
 String Cp1252ToWide(const String& text) {
     String out;
     CodePageStringToWide(text, out, 1252);
@@ -201,7 +208,7 @@ bool OverwriteAllowed(const FileRecord& r, const String& target, const String& t
     if (t == 1 || t == 4) {
         upToDate = !IsFileDateNewer(target8, r.date);
     } else {
-        String existingVersion = GetFileVersionString(target, false);
+        String existingVersion = GetFileVersionString(target8, false);
         if (!r.version.IsBlank() && !existingVersion.IsBlank()) {
             if (CompareVersion(r.version.Chars(), existingVersion.Chars()) <= 0) {
                 LogStringW(target);
@@ -218,13 +225,13 @@ bool OverwriteAllowed(const FileRecord& r, const String& target, const String& t
             if (r.date.Compare(existing) <= 0) {
                 LogStringW(target);
                 LogFormatW(L" was not installed because its date (%s) is not newer than %s.\r\n",
-                           r.date.Format().CharsW(), existing.Format().CharsW());
+                           StampText(r.date).CharsW(), StampText(existing).CharsW());
                 if (t == 9 && !permanent) AddUninstallEntry(target8, kUninstallFile);
                 return false;
             }
             if (!reasons.IsEmpty()) reasons.AppendW(L" and ");
-            reasons.Append(String::FormatW(L"its date (%s) is newer than %s", r.date.Format().CharsW(),
-                                           existing.Format().CharsW()));
+            reasons.Append(String::FormatW(L"its date (%s) is newer than %s", StampText(r.date).CharsW(),
+                                           StampText(existing).CharsW()));
         }
     }
     LogStringW(target);

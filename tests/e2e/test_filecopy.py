@@ -67,6 +67,37 @@ class FileCopyTest(unittest.TestCase):
         self.assertNotIn((folder + "\\only-existing-missing.txt").encode(), listed)
         kxwine.run(folder + "\\uninst\\Uninstall.exe", "/u:\"%s\"" % name)
 
+    def test_version_rule_of_versioned_files(self):
+        # The existing file carries the file version 1.2.3.4 and the date 2020-01-01.
+        folder = "C:\\E2E\\Versions"
+        with open(kxwine.built("tests/platform/kx_test_versioned.exe"), "rb") as f:
+            versioned = f.read()
+        stamp = calendar.timegm((2020, 1, 1, 0, 0, 0))
+        rows = [  # (name, record version, record date, replaced, log text)
+            ("same.exe", "1.2.3.4", [2024, 1, 1, 0, 0, 0], False,
+             " was not installed because its version (1.2.3.4) is not newer than 1.2.3.4"),
+            ("older-date.exe", "1.3", [2019, 1, 1, 0, 0, 0], False,
+             " was not installed because its date (2019/01/01 00:00:00) is not newer than 2020/01/01 00:00:00."),
+            ("newer.exe", "2.0", [2024, 1, 1, 0, 0, 0], True,
+             " needs replacement because its version (2.0) is newer than 1.2.3.4 and its date "
+             "(2024/01/01 00:00:00) is newer than 2020/01/01 00:00:00"),
+        ]
+        for name, _, _, _, _ in rows:
+            write(folder + "\\" + name, versioned, stamp)
+        files = [{"name": n, "data": "replacement", "type": 9, "version": v, "date": d} for n, v, d, _, _ in rows]
+        product_name = "E2E Versions"
+        run = kxwine.run(make_installer("versions", product(product_name, folder, files=files)), "/silent")
+        self.assertEqual(1, run.exit_code)
+        log = log_of(folder)
+        listed = kxwine.read_file(folder + "\\uninst\\Uninstall.DAT").split(b"\r\n\r\n[Strings]")[0].split(b"\r\n")
+        for name, _, _, replaced, text in rows:
+            with self.subTest(file=name):
+                path = folder + "\\" + name
+                self.assertEqual(b"replacement" if replaced else versioned, kxwine.read_file(path))
+                self.assertIn(path + text, log)
+                self.assertIn(path.encode(), listed)  # kept files of type 9 are still recorded
+        kxwine.run(folder + "\\uninst\\Uninstall.exe", "/u:\"%s\"" % product_name)
+
     def test_dates_attributes_and_folders_of_the_variables(self):
         folder = "C:\\E2E\\Places"
         files = [
