@@ -82,11 +82,15 @@ void LogTargetLine(const String& target, const wchar_t* tail) {
     LogTextW(tail);
 }
 
+}  // namespace
+
 String StatusFileText(const String& what) {
     String text = GetLangText(77);
     text.SearchReplaceStrStringW(L"<file>", what, kSearchNoCase);
     return text;
 }
+
+namespace {
 
 void RestorePoint() {
     if (!(InstallOptions3 & 0x2)) return;

@@ -14,6 +14,8 @@ const FileCopyLists& CopyLists();
 bool IsInstallDirType(uint32_t destinationType);
 bool IsFileDateNewer(const String& path, const FileTimeStamp& date);
 void GrantDirectoryRights(const String& folder);
+// Text 77 with "<file>" replaced: the status line while a file is written or registered.
+String StatusFileText(const String& what);
 
 void RunFileCopyPhase();
 

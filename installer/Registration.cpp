@@ -69,22 +69,6 @@ void PrepareUninstallerCommand() {
     }
 }
 
-// The shared-file counts, COM and type-library registration, drivers, shortcuts, the taskbar
-// pin, and the registry, association, firewall, readme and system-path steps are separate
-// pieces of work; until they are part of this build they do nothing, and nothing that they
-// would have made is recorded for the uninstaller.
-void IncrementSharedFileCounts() {}
-void RegisterComFiles() {}
-void RegisterTypeLibraries() {}
-void InstallInfDrivers() {}
-void CreateShortcuts() {}
-void PinToTaskbar() {}
-void WriteRegistryLines() {}
-void InstallAssociations() {}
-void InstallFirewallExceptions() {}
-void SaveReadmeAndLicenceCopies() {}
-void ExtendSystemPath() {}
-
 void RunRegistrationSteps() {
     GuardStep(IncrementSharedFileCounts, L"Crashed while counting shared files.\r\n");
     PostProgress(93);
@@ -99,7 +83,11 @@ void RunRegistrationSteps() {
     GuardStep(PinToTaskbar, L"Crash while pinning to taskbar.\r\n");
     GuardStep(WriteRegistryLines, L"Crashed while installing registry entries.\r\n");
     GuardStep(InstallAssociations, L"Crashed while installing associations.\r\n");
-    GuardStep(InstallFirewallExceptions, L"Crashed while installing firewall exceptions.\r\n");
+    GuardStep(InstallFirewallExceptions, nullptr);
+    WaitPumping(Settings.minimumStatusTime);
+    SetStatusFromText(32);
+    PostProgress(98);
     GuardStep(SaveReadmeAndLicenceCopies, L"Crashed while saving readme files.\r\n");
     GuardStep(ExtendSystemPath, L"Crashed while adding to the system path.\r\n");
+    PostProgress(99);
 }

@@ -6,9 +6,13 @@
 #include "core/HashMap.h"
 #include "core/Number.h"
 #include "core/PtrVector.h"
+#include "installer/Associations.h"
 #include "installer/Batch.h"
+#include "installer/Drivers.h"
 #include "installer/Entry.h"
 #include "installer/FileWriting.h"
+#include "installer/FirewallLines.h"
+#include "installer/FontRemoval.h"
 #include "installer/Uninstaller.h"
 #include "installer/InstallLog.h"
 #include "installer/InstallVars.h"
@@ -17,8 +21,10 @@
 #include "installer/MessageBoxes.h"
 #include "installer/Pages.h"
 #include "installer/Payload.h"
+#include "installer/RegistryLines.h"
 #include "installer/Settings.h"
 #include "installer/StepGuard.h"
+#include "installer/SystemPath.h"
 #include "installer/UninstallRecord.h"
 #include "installer/WizardFlow.h"
 #include "net/Url.h"
@@ -48,12 +54,6 @@ REGSAM g_productAccess = 0x2000F;
 String Wide(const String& narrow) {
     String out;
     ToWide(narrow, out, kAnsiCodePage);
-    return out;
-}
-
-String Narrow(const String& wide) {
-    String out;
-    ToCodePage(wide, out, kAnsiCodePage);
     return out;
 }
 
@@ -257,40 +257,15 @@ void RemoveFolders(PtrVector<String>& folders) {
 
 void RemoveStartMenuFolder(const String& startMenu) {
     if (startMenu.IsEmpty()) return;
+    // The entry holds the folder's name below the Programs folder the shortcuts went to.
     String folder = startMenu;
+    if (!IsAbsolutePath(folder.CharsW()))
+        folder = JoinPath(Settings.allUsers == 1 ? GetCommonProgramsDir() : GetProgramsDir(), startMenu);
     for (int level = 0; level < 20; ++level) {
         if (!DeleteDirectory(folder, 0)) break;
         String parent = DirectoryPart(folder);
         if (parent.IsEmpty() || parent.LengthW() >= folder.LengthW()) break;
         folder = parent;
-    }
-}
-
-void RemoveRegistryLines() {
-    // The registry lines of the installation, record by record (key removals and values).
-    String lines = Settings.registryLines;
-    PtrVector<String> records;
-    lines.SplitW(records, L"\r\n", 0);
-    for (int i = 0; i < records.Count(); ++i) {
-        PtrVector<String> fields;
-        SplitFields(*records.At(i), fields, ",", 0, 0);
-        if (fields.Count() == 1) {
-            String key = *fields.At(0);
-            if (key.FindW(L'\\') < 0 || key.FindW(L'\\', key.FindW(L'\\') + 1) < 0) continue;
-            String narrow = Narrow(key);
-            if (key.StartsWithNoCaseW(L"\\HKAU\\")) DeleteUserKeys(key.MidW(6, INT_MAX).CharsW(), kRegDeleteOnlyEmpty, 0);
-            else DeleteRegistryKeyA(narrow.Chars(), kRegDeleteOnlyEmpty, g_productAccess & kRegViewBits);
-        } else if (fields.Count() == 5) {
-            int action = int(Atoi64W(fields.At(4)->CharsW()));
-            if (action != 2 && action != 3 && action != 5) continue;
-            String key = *fields.At(0), value = *fields.At(1);
-            if (key.StartsWithNoCaseW(L"\\HKAU\\")) {
-                DeleteUserValue(key.MidW(6, INT_MAX).CharsW(), value.CharsW(), 0, 0);
-            } else {
-                RegistryKey k;
-                if (k.OpenRootPathW(key.CharsW(), 0, g_productAccess) != kRegOpenFailed) k.DeleteValueW(value.CharsW());
-            }
-        }
     }
 }
 
@@ -394,10 +369,10 @@ bool RunUninstall(const String& keyName) {
     }
     SetStatusFromText(70);
     PostProgress(1);
-    // Associations and fonts are removed by their own steps (installed with the registration
-    // steps); nothing here undoes what those steps did not make.
+    RemoveAssociations(parsed.associations);
     SetStatusFromText(67);
     PostProgress(3);
+    RemoveProductFonts(g_entry.GetString("ProductFonts", String()));
     g_entry.DeleteValueW(L"ProductFonts");
     SetStatusFromText(68);
     PostProgress(5);
@@ -433,9 +408,11 @@ bool RunUninstall(const String& keyName) {
         DeleteUserKeys(sub.CharsW(), 0, g_productAccess & kRegViewBits);
         g_entry.DeleteValueW(L"ProductRegistry");
     }
-    RemoveRegistryLines();
+    RemoveRegistryLines(Settings.registryLines, g_productAccess);
     PostProgress(96);
+    RemoveFirewallExceptions(parsed.firewall);
     PostProgress(97);
+    RemoveInfDrivers(parsed.inf);
     if (InstallOptions1 & 0x400) DeleteDirectoryTree(InstallDir, 0);
     PostProgress(98);
     DeleteDirectory(Settings.SharedDir, 0);
@@ -443,6 +420,7 @@ bool RunUninstall(const String& keyName) {
     bool clean = !HaveInstallErrors();
     if (clean) {
         RemoveFile(dataPath.CharsW(), 0);
+        if (InstallOptions1 & 0x1000) AddToSystemPath(false, Settings.AddToPathSubfolder);
         String batch2 = g_entry.GetString("UninstallBatch2", String());
         if (!batch2.IsEmpty()) {
             RunBatch(batch2, (InstallOptions1 & 0x8000000) != 0, nullptr);

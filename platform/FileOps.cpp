@@ -65,10 +65,11 @@ bool CreateNewFile(const String& path) {
 
 }  // namespace
 
-// A new folder under c:\temp that only its owner, the administrators and the system may use:
-// temporary files of an elevated run are written there and run, so no other user may swap them.
-String MakePrivateTempFolder() {
-    if (!IsNtFamily()) return CreateDirectoryTree(String(L"c:\\temp")) ? String(L"c:\\temp") : String();
+String MakePrivateTempFolder() { return MakePrivateFolder(String(L"c:\\temp")); }
+
+// Temporary files of an elevated run are written there and run, so no other user may swap them.
+String MakePrivateFolder(const String& parent) {
+    if (!IsNtFamily()) return CreateDirectoryTree(parent) ? parent : String();
     using ConvertFn = BOOL(WINAPI*)(LPCWSTR, DWORD, PSECURITY_DESCRIPTOR*, PULONG);
     static ConvertFn convert = nullptr;
     if (!AdvapiLibrary().GetProcLazy("ConvertStringSecurityDescriptorToSecurityDescriptorW", &convert))
@@ -77,10 +78,10 @@ String MakePrivateTempFolder() {
     if (!convert(L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;OW)", 1, &descriptor, nullptr))
         return String();
     String folder;
-    if (CreateDirectoryTree(String(L"c:\\temp"))) {
+    if (CreateDirectoryTree(parent)) {
         SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
         for (int i = 0; i < 16 && folder.IsEmpty(); ++i) {
-            String candidate = String::FormatW(L"c:\\temp\\KXP%04X", unsigned(Random31() & 0xFFFF));
+            String candidate = JoinPath(parent, String::FormatW(L"KXP%04X", unsigned(Random31() & 0xFFFF)));
             // Only a folder made here carries the private rights; an existing one is not used.
             if (::CreateDirectoryW(candidate.CharsW(), &attributes)) folder = candidate;
         }

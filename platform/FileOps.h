@@ -44,8 +44,11 @@ bool CopyFileTimes(const wchar_t* source, const wchar_t* destination, unsigned f
 
 // A new empty file "KXT????.ext" in the folder (created when missing; empty = the temp folder),
 // its name, or empty. Flags bit 0x1: never move to another folder.
-// A new folder under c:\temp that only its owner, the administrators and the system may use
-// (the last resort for temporary files); empty when it cannot be made.
+// A new folder in the parent (created when missing) that only its owner, the administrators and
+// the system may use; empty when it cannot be made. On the 9x family, which has no rights, the
+// parent itself.
+String MakePrivateFolder(const String& parent);
+// The same under c:\temp (the last resort for temporary files).
 String MakePrivateTempFolder();
 String MakeTempName(const String& folder, const wchar_t* extension, unsigned flags);
 String MakeTempNameA(const String& folder, const char* extension, unsigned flags);

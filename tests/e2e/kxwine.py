@@ -93,7 +93,8 @@ def reg_query(key):
         return None
     values = {}
     for line in result.stdout.decode("utf-8", "replace").splitlines():
-        parts = line.strip().split(None, 2)
+        # "    name    REG_TYPE    data": four spaces apart, as names and data may hold spaces.
+        parts = line[4:].split("    ", 2) if line.startswith("    ") else []
         if len(parts) >= 2 and parts[1].startswith("REG_"):
             values[parts[0] if parts[0] != "(Default)" else ""] = (parts[1], parts[2] if len(parts) > 2 else "")
     return values
