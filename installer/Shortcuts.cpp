@@ -173,6 +173,7 @@ void CreateRootShortcut() {
     ShowLinkStatus(path);
     String target, arguments;
     SplitCommandLine(command, target, arguments);
+    arguments.TrimLeftW();
     if (CreateShortcut(path, target, arguments, InstallDir, String(), 0)) {
         LogLink(L"Root Shortcut(%s) >>> %s\r\n", name, path);
         AddUninstallEntryW(path, kUninstallFile);
