@@ -98,7 +98,8 @@ class RegistrationTest(unittest.TestCase):
                 {"target": "app.exe", "name": "Tools\\Tool", "desktop": 1},
             ],
             firewall=["8080;;3;0", "9090;;1;1", "app.exe;E2E App;0;0"],
-            readmes=["Read me first.", b"{\\rtf1 Read me second.}"], licences=["Licence text."])
+            readmes=["Read me first.", b"{\\rtf1 Read me second.}"], licences=["Licence text."],
+            reg_text=b"REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\KxE2E Merge]\r\n\"Merged\"=\"yes\"\r\n")
         return make_installer("registration", desc)
 
     def setUp(self):
@@ -167,6 +168,15 @@ class RegistrationTest(unittest.TestCase):
         self.assertEqual(b"{\\rtf1 Read me second.}", kxwine.read_file(folder + "\\readme2.rtf"))
         self.assertEqual("\ufeffLicence text.".encode("utf-16-le"), kxwine.read_file(folder + "\\eula.txt"))
         self.assertEqual(self.path_before + ";" + folder + "\\bin", system_path())
+        # The merge file: imported by regedit, which is not waited for, from a folder of its own.
+        self.assertIn("Merging registry file...OK\r\n", log)
+        for _ in range(40):
+            if value("HKLM\\Software\\KxE2E Merge", "Merged"):
+                break
+            time.sleep(0.25)
+        self.assertEqual("yes", value("HKLM\\Software\\KxE2E Merge", "Merged"))
+        pending = value("HKLM\\System\\CurrentControlSet\\Control\\Session Manager", "PendingFileRenameOperations")
+        self.assertRegex(pending, r"\\KXP[0-9A-F]{4}\\KXT[0-9A-F ]{4}\.reg")
 
         run = uninstall(name)
         self.assertEqual(0, run.exit_code, run.dialogs)
