@@ -13,6 +13,7 @@ from test_install import UNINSTALL_KEY, make_installer, product
 
 SHARED_DLLS = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs"
 ENVIRONMENT = "HKLM\\System\\CurrentControlSet\\Control\\Session Manager\\Environment"
+COM_SERVER = "HKLM\\Software\\KxE2E ComServer"
 FONTS = "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"
 SAMPLE = os.path.join(os.path.dirname(__file__), "..", "..", "tools", "payload", "sample.json")
 DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
@@ -72,6 +73,7 @@ class RegistrationTest(unittest.TestCase):
             {"name": "tool.txt", "target": "bin\\", "data": "in the path"},
             {"name": "kxdrv.inf", "type": 10, "data": "[Version]\r\nSignature=\"$Windows NT$\"\r\nClass=System\r\n"},
             {"name": "kxfake.dll", "type": 7, "data": "no COM server here"},
+            {"name": "kxcomserver.dll", "type": 7, "data": {"file": kxwine.built("tests/e2e/kxcomserver.dll")}},
             {"name": "kxshared1.dll", "type": 1, "data": "one"},
             {"name": "kxshared2.dll", "type": 1, "data": "two"},
             {"name": "kxkeep.dll", "type": 1, "flags": 0x20, "data": "kept"},
@@ -82,7 +84,8 @@ class RegistrationTest(unittest.TestCase):
         desc = product(
             self.NAME, self.FOLDER, files=files, shared_dir=self.SHARED,
             options1=0x30400044 | 0x200 | 0x100000 | 0x1000, options2=0x800 | 0x4000 | 0x8000,
-            add_to_path_dir="bin",
+            add_to_path_dir="bin", product_registry="E2E Company\\E2E Registration",
+            taskbar_pin_target="\"%InstallDir%\\app.exe\" -pinned", taskbar_pin_name="<product> Pin",
             associations=[
                 # A new extension and class of the product's own.
                 {"kind": 1, "extension": "kxnew", "progid": "KxE2E.Document", "description": "E2E Document",
@@ -114,6 +117,7 @@ class RegistrationTest(unittest.TestCase):
         folder, name = self.FOLDER, self.NAME
         run = kxwine.run(self.make(), "/silent")
         self.assertEqual(1, run.exit_code, run.dialogs)
+        self.assertEqual([], run.dialogs)
         log = kxwine.read_file(folder + "\\uninst\\Install.log").decode("utf-8-sig")
         self.assertNotIn("*** FAILURE SUMMARY ***", log)
         record = kxwine.read_file(folder + "\\uninst\\Uninstall.DAT").decode("latin-1")
@@ -150,6 +154,9 @@ class RegistrationTest(unittest.TestCase):
         for file_name, count in [("kxshared1.dll", 1), ("kxshared2.dll", 3), ("kxkeep.dll", 1)]:
             self.assertEqual(("REG_DWORD", hex(count)), counts[self.SHARED + "\\" + file_name], file_name)
         self.assertRegex(log, r"Registering COM File \"C:\\windows\\system32\\kxfake.dll\"\.\.\.FAILED, code \d+")
+        # regsvr32 reported the server's failure: the installer registered it in its own process.
+        self.assertIn("Registering COM File \"C:\\windows\\system32\\kxcomserver.dll\"...OK\r\n", log)
+        self.assertEqual("0x2", value(COM_SERVER, "Registered"))
         shared = value(UNINSTALL_KEY + name, "SharedFiles")
         self.assertIn("\"%s\\kxkeep.dll \"" % self.SHARED, shared)
         self.assertIn("\"C:\\windows\\system32\\kxfake.dll^\"", shared)
@@ -168,6 +175,10 @@ class RegistrationTest(unittest.TestCase):
         self.assertEqual(b"{\\rtf1 Read me second.}", kxwine.read_file(folder + "\\readme2.rtf"))
         self.assertEqual("\ufeffLicence text.".encode("utf-16-le"), kxwine.read_file(folder + "\\eula.txt"))
         self.assertEqual(self.path_before + ";" + folder + "\\bin", system_path())
+        self.assertIsNotNone(kxwine.reg_query("HKLM\\Software\\E2E Company\\E2E Registration"))
+        # Wine's shell has no pinning verb; the pin is recorded for the uninstaller all the same.
+        self.assertRegex(log, r"Pin to taskbar\(C:\\E2E\\Registration\\app.exe\): (OK|FAIL)\r\n")
+        self.assertRegex(record, r"\\User Pinned\\TaskBar\\E2E Registration Pin\.lnk\r\n")
         # The merge file: imported by regedit, which is not waited for, from a folder of its own.
         self.assertIn("Merging registry file...OK\r\n", log)
         for _ in range(40):
@@ -180,6 +191,7 @@ class RegistrationTest(unittest.TestCase):
 
         run = uninstall(name)
         self.assertEqual(0, run.exit_code, run.dialogs)
+        self.assertEqual([], run.dialogs)
         self.assertIsNone(kxwine.reg_query(UNINSTALL_KEY + name))  # a run without failures
 
         self.assertIsNone(kxwine.reg_query("HKCR\\.kxnew"))
@@ -203,6 +215,9 @@ class RegistrationTest(unittest.TestCase):
         self.assertTrue(kxwine.windows_exists(self.SHARED + "\\kxshared2.dll"))
         self.assertTrue(kxwine.windows_exists(self.SHARED + "\\kxkeep.dll"))
         self.assertFalse(kxwine.windows_exists("C:\\windows\\system32\\kxfake.dll"))
+        self.assertFalse(kxwine.windows_exists("C:\\windows\\system32\\kxcomserver.dll"))
+        self.assertEqual("0x1", value(COM_SERVER, "Unregistered"))
+        self.assertIsNone(kxwine.reg_query("HKLM\\Software\\E2E Company\\E2E Registration"))
 
         if os.path.exists(DEJAVU):
             self.assertIsNone(value(FONTS, "Kx DejaVu (TrueType)"))
