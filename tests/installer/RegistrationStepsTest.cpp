@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Win.h"
+
+#include <oleauto.h>
 #include <shlobj.h>
 
 #include <string>
@@ -202,6 +205,46 @@ TEST_F(StepTest, DriverResultsAreLoggedAndInstalledPathsRecorded) {
     }
     InfFiles().RemoveAll();
     UninstallInf().Clear();
+}
+
+// ---- Type libraries ----
+
+// A type library of its own with a fresh id; its registration key.
+std::wstring MakeTypeLibrary(const String& path) {
+    using CreateFn = HRESULT(WINAPI*)(SYSKIND, LPCOLESTR, ICreateTypeLib2**);
+    auto create = reinterpret_cast<CreateFn>(
+        reinterpret_cast<void*>(::GetProcAddress(::LoadLibraryW(L"oleaut32.dll"), "CreateTypeLib2")));
+    GUID id;
+    ICreateTypeLib2* library = nullptr;
+    if (!create || FAILED(::CoCreateGuid(&id)) || FAILED(create(SYS_WIN32, path.CharsW(), &library))) return L"";
+    bool ok = SUCCEEDED(library->SetGuid(id)) && SUCCEEDED(library->SetVersion(1, 0)) &&
+              SUCCEEDED(library->SetName(const_cast<LPOLESTR>(L"KxStepLibrary"))) && SUCCEEDED(library->SaveAllChanges());
+    library->Release();
+    wchar_t text[64];
+    ::StringFromGUID2(id, text, 64);
+    return ok ? std::wstring(L"TypeLib\\") + text : L"";
+}
+
+TEST_F(StepTest, TypeLibrariesAreRegisteredOrTheirFailureLogged) {
+    ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    String good = JoinPath(InstallDir, String(L"good.tlb")), bad = JoinPath(InstallDir, String(L"bad.tlb"));
+    std::wstring key = MakeTypeLibrary(good);
+    ASSERT_FALSE(key.empty());
+    WriteFileString(bad.CharsW(), String("not a type library"));
+    TypeLibraryFiles().RemoveAll();
+    for (const String* f : {&good, &bad}) {
+        String path8;
+        ToCodePage(*f, path8, kAnsiCodePage);
+        TypeLibraryFiles().AddTail(path8);
+    }
+    RegisterTypeLibraries();
+    TypeLibraryFiles().RemoveAll();
+    EXPECT_TRUE(RegistryKey::KeyExists(HKEY_CLASSES_ROOT, key.c_str(), kRegKeyReadOnly));
+    RegistryKey().DeleteKeyPath(HKEY_CLASSES_ROOT, key.c_str());
+    std::string log = Log(), folder = Folder();
+    EXPECT_EQ(0u, log.find("Registering Type Library \"" + folder + "\\good.tlb\"...OK\r\n"
+                           "Registering Type Library \"" + folder + "\\bad.tlb\"...FAILED\r\n")) << log;
+    ::CoUninitialize();
 }
 
 // ---- Shortcuts ----
