@@ -3,20 +3,71 @@
 #include <cstdarg>
 
 #include "core/CodePage.h"
+#include "installer/Background.h"
 #include "installer/InstallerState.h"
 #include "installer/LangText.h"
+#include "installer/PageCommon.h"
+#include "installer/Payload.h"
 #include "installer/Settings.h"
 #include "platform/Gui.h"
+#include "platform/Window.h"
+#include "resources/dialog_ids.h"
 
 HWND ProgressWindow = nullptr;
 HWND BackgroundWindow = nullptr;
 
 namespace {
-const int kStatusItem = 1011;
-const int kProgressBar = 1010;
 DWORD g_statusTick = 0;
 bool g_statusTimeRecorded = false;
+HHOOK g_boxHook = nullptr;
+BoxDecorator g_decorate = nullptr;
+
+// A box is decorated once its own set-up is over: when its WM_INITDIALOG has returned (some
+// systems activate a box before they have laid it out). Then the hook goes.
+LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam) {
+    HHOOK hook = g_boxHook;
+    if (code == HC_ACTION) {
+        const CWPRETSTRUCT* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+        String name;
+        if (call->message == WM_INITDIALOG && GetClassNameText(call->hwnd, name) && name.IsEqualWStr(L"#32770")) {
+            BoxDecorator decorate = g_decorate;
+            StopDecoratingBoxes();
+            if (decorate) decorate(call->hwnd);
+        }
+    }
+    return ::CallNextHookEx(hook, code, wParam, lParam);
+}
 }  // namespace
+
+void DecorateNextBox(BoxDecorator decorate) {
+    StopDecoratingBoxes();
+    g_decorate = decorate;
+    g_boxHook = ::SetWindowsHookExW(WH_CALLWNDPROCRET, BoxHook, nullptr, ::GetCurrentThreadId());
+}
+
+void StopDecoratingBoxes() {
+    if (g_boxHook) ::UnhookWindowsHookEx(g_boxHook);
+    g_boxHook = nullptr;
+    g_decorate = nullptr;
+}
+
+void DecorateMessageBox(HWND box) {
+    GiveInstallerIcons(box);
+    if (BackgroundWindow) CentreOnBackground(box);
+    static const struct {
+        int id, text;
+        unsigned picture;
+    } kButtons[] = {
+        {IDOK, -1, IDB_BUTTON_OK},         {IDYES, 79, IDB_BUTTON_OK},      {IDNO, 80, IDB_BUTTON_CANCEL},
+        {IDCANCEL, 49, IDB_BUTTON_CANCEL}, {IDRETRY, 100, IDB_BUTTON_RETRY},
+    };
+    ButtonRow row;
+    for (const auto& b : kButtons) {
+        SetButtonText(box, b.id, b.text);
+        row.Add(box, b.id, b.picture);
+    }
+    LayoutButtonRow(row, box, kRowCentred);
+}
 
 HWND OwnerWindow() { return ProgressWindow ? ProgressWindow : BackgroundWindow; }
 
@@ -30,7 +81,10 @@ int ShowMessageBox(const wchar_t* text, const wchar_t* caption, UINT style, HWND
     if (!caption) caption = ProductName.CharsW();
     if (!owner) owner = OwnerWindow();
     ::SetCursor(::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
-    return smw_run_w(owner, text, caption, style | MB_SETFOREGROUND);
+    DecorateNextBox(DecorateMessageBox);
+    int answer = smw_run_w(owner, text, caption, style | MB_SETFOREGROUND);
+    StopDecoratingBoxes();  // a box that never showed must not leave it for the next window
+    return answer;
 }
 
 bool AskYesNo(const wchar_t* text, const wchar_t* caption) {
@@ -70,7 +124,7 @@ void ErrorBoxA(const char* text) {
 
 void PostProgress(int percent) {
     if (ProgressWindow) {
-        HWND bar = ::GetDlgItem(ProgressWindow, kProgressBar);
+        HWND bar = ::GetDlgItem(ProgressWindow, IDC_PROGRESS_BAR);
         if (bar) ::PostMessageW(bar, WM_USER + 2, WPARAM(percent), 0);
     }
     PumpMessages();
@@ -78,9 +132,9 @@ void PostProgress(int percent) {
 
 void SetStatusText(const wchar_t* text) {
     if (ProgressWindow) {
-        ::SetDlgItemTextW(ProgressWindow, kStatusItem, text ? text : L"");
-        if (Settings.dialogStyles[6] == 3) {
-            HWND item = ::GetDlgItem(ProgressWindow, kStatusItem);
+        ::SetDlgItemTextW(ProgressWindow, IDC_STATUS, text ? text : L"");
+        if (PageStyleOf(Settings.dialogStyles[6]) == kPageFull) {
+            HWND item = ::GetDlgItem(ProgressWindow, IDC_STATUS);
             RECT r;
             if (item && ::GetWindowRect(item, &r)) {
                 ::MapWindowPoints(nullptr, ProgressWindow, reinterpret_cast<POINT*>(&r), 2);

@@ -22,6 +22,13 @@ void ErrorBox(const wchar_t* text);
 // Formats with the arguments; a failed formatting shows the format itself.
 void ErrorBoxFormat(const wchar_t* format, ...);
 void ErrorBoxA(const char* text);  // installer code page
+// What every box gets when it first shows: icons, its place, the language's labels for Yes, No,
+// Cancel and Retry, and the button row.
+void DecorateMessageBox(HWND box);
+// The next box (dialog) this thread sets up gets the decoration, once; one at a time.
+using BoxDecorator = void (*)(HWND box);
+void DecorateNextBox(BoxDecorator decorate);
+void StopDecoratingBoxes();
 
 // The progress window (when it exists) and its status line; each dispatches pending messages.
 void PostProgress(int percent);

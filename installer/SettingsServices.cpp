@@ -1,8 +1,10 @@
 #include "installer/SettingsServices.h"
 
 #include "core/CharClass.h"
+#include "installer/Background.h"
 #include "installer/InstallVars.h"
 #include "installer/InstallerState.h"
+#include "installer/MessageBoxes.h"
 #include "platform/OsVersion.h"
 #include "platform/Path.h"
 #include "platform/Process.h"
@@ -36,8 +38,9 @@ bool PictureButtonsSupported() {
     return v.dwMajorVersion == 5 && v.dwMinorVersion == 2 && !Is64BitWindows();
 }
 
-// The background window is not part of this build: the installer runs without it.
-void CreateBackgroundWindowNow(bool) {}
+void CreateBackgroundWindowNow(bool minimised) {
+    if (!BackgroundWindow) BackgroundWindow = CreateBackgroundWindow(InstanceHandle, nullptr, minimised);
+}
 
 bool SwitchOffRedirectionFor64BitProduct() {
     void* old = nullptr;
