@@ -166,14 +166,7 @@ void WaitPumping(int ms) {
         return;
     }
     for (int round = 0; round < ms; ++round) {
-        MSG msg;
-        bool ended = false;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT || msg.message == WM_DESTROY) ended = true;
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        if (ended) return;
+        if (PumpMessages()) return;  // a quit or a destroyed window ends the wait
         int elapsed = int(::GetTickCount() - g_statusTick);
         if (elapsed < 0 || elapsed >= ms) return;
         ::Sleep(50);

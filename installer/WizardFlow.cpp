@@ -5,6 +5,8 @@
 #include "core/Fatal.h"
 #include "core/Number.h"
 #include "core/UrlCodec.h"
+#include "installer/Background.h"
+#include "installer/DestinationChecks.h"
 #include "installer/Entry.h"
 #include "installer/InstallVars.h"
 #include "installer/InstallerState.h"
@@ -359,9 +361,12 @@ int64_t DiskSpaceNeeded(wchar_t driveLetter) {
 }
 
 String RefuseDestination(const String& folder) {
-    // Filled by the destination dialog's loop; each refusal shows its own box.
-    (void)folder;
-    return String();
+    DestinationRefusal refusal = CheckDestination(folder, SystemDestinationProbe());
+    if (refusal.check == 0) return String();
+    if (!refusal.asked) ErrorBox(refusal.message.CharsW());
+    // The loop shows the dialog again on any answer that is not empty, also when the
+    // language has no text for this refusal.
+    return refusal.message.IsEmpty() ? String::FormatW(L"%d", refusal.check) : refusal.message;
 }
 
 void RunPreInstallation() {
@@ -369,6 +374,7 @@ void RunPreInstallation() {
     if (LanguageNames.Count() > 1 && !AutomaticMode && RunLanguageDlg() == 1003) AbortQuietly();
     String title114 = GetLangText(114);
     if (!title114.IsEmpty()) Settings.installerTitle = title114;
+    if (!(InstallOptions2 & 0x400)) SetDefaultBackgroundTitle(GetLangText(0));
     CheckBitness();
     CheckWindowsVersion();
     CheckMasterProduct();

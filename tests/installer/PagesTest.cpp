@@ -261,6 +261,29 @@ TEST(WizardPages, LicenceGateOpensOnceTheTextWasRead) {
     EXPECT_TRUE(shortEnabled);
 }
 
+TEST(WizardPages, RichTextPagesShowTheirDocument) {
+    const char* kDocuments[] = {
+        "{\\rtf1\\ansi Hello {\\b bold} world}",
+        "\xEF\xBB\xBF{\\rtf1\\ansi Hello {\\b bold} world}",  // after a UTF-8 byte-order mark
+    };
+    for (const char* document : kDocuments) {
+        SCOPED_TRACE(document);
+        WizardState state;
+        std::wstring kind, text;
+        DialogDriver driver({[&](HWND page) {
+            HWND view = ::GetDlgItem(page, IDC_TEXT_VIEW);
+            wchar_t name[32] = {};
+            ::GetClassNameW(view, name, 32);
+            kind = name;
+            text = TextOfWindow(view);
+            Click(page, IDC_NEXT);
+        }});
+        EXPECT_EQ(1001, RunReadmeDlg(String(document)));
+        EXPECT_EQ(L"RichEdit20W", kind);
+        EXPECT_EQ(L"Hello bold world", text);
+    }
+}
+
 TEST(WizardPages, FolderPagesCopyWhatWasEntered) {
     WizardState state;
     InstallDir = String(L"C:\\Old");

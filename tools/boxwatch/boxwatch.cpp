@@ -6,7 +6,10 @@
 //
 // With BOXWATCH_COMMAND_LINE set, that text is the program's whole command line, verbatim.
 // Each dialog gets the next --press choice (the last one repeats); without any, the default
-// button is pressed. TEXT matches a button's caption without '&', ignoring case.
+// button is pressed. TEXT matches a button's caption without '&', ignoring case. A choice may
+// first fill in the dialog: steps separated by ';' before the button, each "#ID=TEXT" (the
+// control's text) or "#ID:N" (list item N selected, as a click would). The choice "-" records
+// the dialog and presses nothing (a window that stays, like a progress window).
 #include <windows.h>
 
 #include <cstdio>
@@ -63,6 +66,18 @@ std::wstring WindowText(HWND h) {
     return s;
 }
 
+// The text a control holds: edit controls keep theirs to themselves, so it is asked for with
+// WM_GETTEXT (the system carries it across processes).
+std::wstring ControlText(HWND h) {
+    DWORD_PTR n = 0;
+    if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &n)) return WindowText(h);
+    std::wstring s(size_t(n) + 1, L'\0');
+    DWORD_PTR got = 0;
+    SendMessageTimeoutW(h, WM_GETTEXT, WPARAM(n + 1), reinterpret_cast<LPARAM>(&s[0]), SMTO_ABORTIFHUNG, 2000, &got);
+    s.resize(size_t(got));
+    return s;
+}
+
 std::wstring ClassOf(HWND h) {
     wchar_t name[256] = {};
     GetClassNameW(h, name, 255);
@@ -96,7 +111,7 @@ BOOL CALLBACK CollectChild(HWND child, LPARAM param) {
     }
     if (_wcsicmp(cls.c_str(), L"Static") == 0 || _wcsicmp(cls.c_str(), L"Edit") == 0 ||
         _wcsnicmp(cls.c_str(), L"RichEdit", 8) == 0) {
-        std::wstring t = WindowText(child);
+        std::wstring t = ControlText(child);
         if (!t.empty()) {
             if (!info->text.empty()) info->text += L"\n";
             info->text += t;
@@ -105,9 +120,29 @@ BOOL CALLBACK CollectChild(HWND child, LPARAM param) {
     return TRUE;
 }
 
+// Runs the fill-in steps of a choice and answers what is left: the button to press.
+std::wstring FillIn(HWND dlg, std::wstring choice) {
+    size_t end;
+    while ((end = choice.find(L';')) != std::wstring::npos) {
+        std::wstring step = choice.substr(0, end);
+        choice = choice.substr(end + 1);
+        if (step.size() < 2 || step[0] != L'#') continue;
+        size_t mark = step.find_first_of(L"=:");
+        if (mark == std::wstring::npos) continue;
+        int id = _wtoi(step.c_str() + 1);
+        HWND item = GetDlgItem(dlg, id);
+        std::wstring value = step.substr(mark + 1);
+        if (step[mark] == L'=') {
+            SendMessageW(item, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str()));
+        } else {
+            SendMessageW(item, LB_SETCURSEL, WPARAM(_wtoi(value.c_str())), 0);
+            SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(item));
+        }
+    }
+    return choice;
+}
+
 void Handle(HWND dlg) {
-    DialogInfo info;
-    EnumChildWindows(dlg, CollectChild, reinterpret_cast<LPARAM>(&info));
     HWND target = nullptr;
     std::wstring pressed;
     std::wstring choice;
@@ -115,10 +150,16 @@ void Handle(HWND dlg) {
         choice = g_press[g_nextPress < g_press.size() ? g_nextPress : g_press.size() - 1];
         ++g_nextPress;
     }
+    const bool recordOnly = choice == L"-";
+    if (!recordOnly) choice = FillIn(dlg, choice);
+    DialogInfo info;  // what the user sees when pressing
+    EnumChildWindows(dlg, CollectChild, reinterpret_cast<LPARAM>(&info));
     if (!choice.empty() && choice[0] == L'#') {
         int id = _wtoi(choice.c_str() + 1);
         target = GetDlgItem(dlg, id);
         pressed = choice;
+    } else if (recordOnly) {
+        pressed = L"-";
     } else if (!choice.empty()) {
         for (size_t i = 0; i < info.buttons.size(); ++i)
             if (_wcsicmp(info.buttons[i].c_str(), choice.c_str()) == 0) target = info.buttonWindows[i];
@@ -135,13 +176,23 @@ void Handle(HWND dlg) {
     line += "],\"pressed\":" + Json(pressed) + "}\n";
     fputs(line.c_str(), stdout);
     fflush(stdout);
-    if (target) {
+    if (recordOnly) {
+        // left as it is
+    } else if (target) {
         PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(target), BN_CLICKED), LPARAM(target));
     } else {
         // Nothing matched: close the dialog the way Escape would, so the run cannot hang.
         PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
     }
 }
+
+// A dialog is read once it has been visible for a moment, so that a program that goes on
+// working while its window shows (a progress window) has finished setting it up.
+struct Pending {
+    HWND hwnd;
+    DWORD since;
+};
+std::vector<Pending> g_pending;
 
 BOOL CALLBACK FindDialogs(HWND h, LPARAM) {
     DWORD pid = 0;
@@ -150,8 +201,14 @@ BOOL CALLBACK FindDialogs(HWND h, LPARAM) {
     if (ClassOf(h) != L"#32770") return TRUE;
     for (HWND seen : g_handled)
         if (seen == h) return TRUE;
-    g_handled.push_back(h);
-    Handle(h);
+    for (const Pending& p : g_pending) {
+        if (p.hwnd != h) continue;
+        if (GetTickCount() - p.since < 150) return TRUE;
+        g_handled.push_back(h);
+        Handle(h);
+        return TRUE;
+    }
+    g_pending.push_back(Pending{h, GetTickCount()});
     return TRUE;
 }
 
