@@ -284,6 +284,22 @@ TEST(WizardPages, RichTextPagesShowTheirDocument) {
     }
 }
 
+TEST(WizardPages, PictureButtonsMakeRoomForTheirPictures) {
+    WizardState state;
+    InstallOptions3 = 0x400;
+    std::wstring ok, cancel, browse;
+    DialogDriver driver({[&](HWND page) {
+        ok = ItemText(page, IDC_NEXT);
+        cancel = ItemText(page, IDC_BACK_OUT);
+        browse = ItemText(page, IDC_BROWSE);
+        Click(page, IDC_BACK_OUT);
+    }});
+    EXPECT_EQ(1003, RunStartMenuDlg());
+    EXPECT_EQ(L" " + TextOf(90), ok);
+    EXPECT_EQ(L" " + TextOf(49), cancel);
+    EXPECT_EQ(L" " + TextOf(52), browse);
+}
+
 TEST(WizardPages, FolderPagesCopyWhatWasEntered) {
     WizardState state;
     InstallDir = String(L"C:\\Old");
