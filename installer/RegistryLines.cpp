@@ -122,10 +122,12 @@ void ProductKey(REGSAM access) {
 }
 
 // A new file in a folder that only this user, the administrators and the system may write, so
-// that nobody can change what regedit imports between the write and the import.
+// that nobody can change what regedit imports between the write and the import. Systems that
+// cannot name the owner's rights (before Vista) take the temp folder itself.
 String WriteMergeFile(String& folder) {
     folder = MakePrivateFolder(GetTempFolder());
-    String path = folder.IsEmpty() ? String() : MakeTempName(folder, L"reg", 1);
+    if (SamePath(folder, GetTempFolder())) folder.Clear();  // the 9x family: no folder of its own
+    String path = MakeTempName(folder.IsEmpty() ? GetTempFolder() : folder, L"reg", 1);
     if (path.IsEmpty()) return path;
     if (WriteFileString(path.CharsW(), Settings.regText) != kFileOk) {
         uint32_t error = ::GetLastError();
@@ -157,7 +159,7 @@ void MergeRegText() {
     }
     // regedit may still be reading it.
     RemoveFile(path.CharsW(), kRemoveAtReboot);
-    RemoveFile(folder.CharsW(), kRemoveAtReboot);
+    if (!folder.IsEmpty()) RemoveFile(folder.CharsW(), kRemoveAtReboot);
 }
 
 }  // namespace
