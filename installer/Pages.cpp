@@ -406,6 +406,26 @@ int RunTextPage(const String& text, bool licence) {
 // ---------------------------------------------------------------------------------------------
 // Destination folder and start-menu folder
 
+// The folder picker over the folder edit: a chosen folder replaces its text; the focus goes
+// back to it either way.
+void BrowseInto(HWND dialog, int titleText, uint32_t mode) {
+    BrowseFolderRequest request;
+    request.owner = dialog;
+    request.title = GetLangText(titleText);
+    request.mode = mode;
+    request.initialFolder = GetItemTextW(dialog, IDC_FOLDER);
+    if (BrowseForFolder(request)) SetItemTextW(dialog, IDC_FOLDER, request.chosenFolder.CharsW());
+    FocusItem(dialog, IDC_FOLDER);
+}
+
+void SetUpFolderPage(HWND dialog, LPARAM state, const String& folder) {
+    AttachPageState(dialog, state);
+    SetupPage(dialog, *reinterpret_cast<PageState*>(state));
+    SetUpBrowseButton(dialog);
+    ::SendDlgItemMessageW(dialog, IDC_FOLDER, EM_LIMITTEXT, 259, 0);
+    SetItemTextW(dialog, IDC_FOLDER, folder.CharsW());
+}
+
 void UpdateSpaceLines(HWND dialog, PageStyle style) {
     if (!(InstallOptions3 & 0x400000)) return;
     String folder = GetItemTextW(dialog, IDC_FOLDER);
@@ -436,11 +456,7 @@ INT_PTR CALLBACK ChooseDirProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
     PageState* state = PageStateOf(dialog);
     switch (message) {
     case WM_INITDIALOG:
-        AttachPageState(dialog, lParam);
-        SetupPage(dialog, *reinterpret_cast<PageState*>(lParam));
-        SetUpBrowseButton(dialog);
-        ::SendDlgItemMessageW(dialog, IDC_FOLDER, EM_LIMITTEXT, 259, 0);
-        SetItemTextW(dialog, IDC_FOLDER, InstallDir.CharsW());
+        SetUpFolderPage(dialog, lParam, InstallDir);
         PostWmCommand(dialog, IDM_UPDATE_SPACE);
         PostWmCommand(dialog, IDM_TO_FRONT);
         return TRUE;
@@ -455,16 +471,9 @@ INT_PTR CALLBACK ChooseDirProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         case IDM_TO_FRONT:
             ::SetForegroundWindow(dialog);
             return TRUE;
-        case IDC_BROWSE: {
-            BrowseFolderRequest request;
-            request.owner = dialog;
-            request.title = GetLangText(11);
-            request.mode = (InstallOptions2 & 0x20) ? (kBrowseNoShareable | kBrowseRootComputer) : 0;
-            request.initialFolder = GetItemTextW(dialog, IDC_FOLDER);
-            if (BrowseForFolder(request)) SetItemTextW(dialog, IDC_FOLDER, request.chosenFolder.CharsW());
-            FocusItem(dialog, IDC_FOLDER);
+        case IDC_BROWSE:
+            BrowseInto(dialog, 11, (InstallOptions2 & 0x20) ? (kBrowseNoShareable | kBrowseRootComputer) : 0);
             return TRUE;
-        }
         case IDC_NEXT:
             InstallDir = GetItemTextW(dialog, IDC_FOLDER);
             ::EndDialog(dialog, IDC_NEXT);
@@ -478,11 +487,7 @@ INT_PTR CALLBACK ChooseDirProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 INT_PTR CALLBACK StartMenuProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
-        AttachPageState(dialog, lParam);
-        SetupPage(dialog, *reinterpret_cast<PageState*>(lParam));
-        SetUpBrowseButton(dialog);
-        ::SendDlgItemMessageW(dialog, IDC_FOLDER, EM_LIMITTEXT, 259, 0);
-        SetItemTextW(dialog, IDC_FOLDER, Settings.ProductStartMenu.CharsW());
+        SetUpFolderPage(dialog, lParam, Settings.ProductStartMenu);
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
@@ -490,17 +495,10 @@ INT_PTR CALLBACK StartMenuProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
             if (HIWORD(wParam) == EN_CHANGE)
                 EnableItem(dialog, IDC_NEXT, IsValidStartMenuName(GetItemTextW(dialog, IDC_FOLDER)));
             return TRUE;
-        case IDC_BROWSE: {
-            BrowseFolderRequest request;
-            request.owner = dialog;
-            request.title = GetLangText(88);
-            request.mode = kBrowseRelativeToRoot | (Settings.allUsers == 1 ? kBrowseRootCommonPrograms
-                                                                           : kBrowseRootPrograms);
-            request.initialFolder = GetItemTextW(dialog, IDC_FOLDER);
-            if (BrowseForFolder(request)) SetItemTextW(dialog, IDC_FOLDER, request.chosenFolder.CharsW());
-            FocusItem(dialog, IDC_FOLDER);
+        case IDC_BROWSE:
+            BrowseInto(dialog, 88,
+                       kBrowseRelativeToRoot | (Settings.allUsers == 1 ? kBrowseRootCommonPrograms : kBrowseRootPrograms));
             return TRUE;
-        }
         case IDC_NEXT:
             Settings.ProductStartMenu = GetItemTextW(dialog, IDC_FOLDER);
             ::EndDialog(dialog, IDC_NEXT);

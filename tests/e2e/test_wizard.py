@@ -2,14 +2,10 @@
 language page (two languages, the other one chosen), the greeting, the licence, the destination
 folder with a drive root refused and a folder accepted, the start-menu folder, the progress
 window and the summary."""
-import os
-import sys
 import unittest
 
 import kxwine
-
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "payload"))
-import mkpayload  # noqa: E402
+from test_install import make_installer
 
 # Texts of the two languages: German first, English second. Unlisted numbers stay empty.
 TEXTS = {
@@ -45,17 +41,6 @@ TEXTS = {
 
 PRODUCT = "Wizard Product"
 FOLDER = "C:\\Wizard Product"
-
-
-def make_installer(name, desc):
-    stub = open(kxwine.built("installer/setup.exe"), "rb").read()
-    data = mkpayload.build_installer(stub, desc)
-    folder = os.path.join(kxwine.BUILD, "tests", "e2e-installers")
-    os.makedirs(folder, exist_ok=True)
-    host = os.path.join(folder, name + ".exe")
-    with open(host, "wb") as f:
-        f.write(data)
-    return kxwine.place(host, "C:\\kxinstallers")
 
 
 def desc(**extra):

@@ -8,6 +8,7 @@
 
 #include "installer/Settings.h"
 #include "tests/installer/WizardSupport.h"
+#include "tests/platform/Canvas.h"
 
 namespace {
 
@@ -161,45 +162,23 @@ TEST(PageStyles, AnyOtherIndexIsTheBannerLayout) {
 
 // ---- drawing --------------------------------------------------------------------------------
 
-// A hidden window of the given client size and a 32-bit bitmap of the same size to draw into.
-class Canvas {
+// A hidden window of the given client size, for the drawing code to measure, and a bitmap of
+// the same size to draw into.
+class WindowCanvas : public Canvas {
 public:
-    Canvas(int width, int height) : width_(width), height_(height) {
+    WindowCanvas(int width, int height) : Canvas(width, height, Color(0xFFFFFF)) {
         window_ = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, width, height, nullptr, nullptr, nullptr,
                                     nullptr);
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        dc_ = ::CreateCompatibleDC(nullptr);
-        bitmap_ = ::CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-        old_ = ::SelectObject(dc_, bitmap_);
-        Fill(0xFFFFFF);
     }
-    ~Canvas() {
-        ::SelectObject(dc_, old_);
-        ::DeleteObject(bitmap_);
-        ::DeleteDC(dc_);
-        ::DestroyWindow(window_);
-    }
-    void Fill(uint32_t rgb) {
-        ::GdiFlush();
-        for (int i = 0; i < width_ * height_; ++i) bits_[i] = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-    }
-    // Red in the low byte, as Color.
-    uint32_t At(int x, int y) const {
-        ::GdiFlush();
-        uint32_t v = bits_[y * width_ + x];
-        return ((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16);
-    }
+    ~WindowCanvas() { ::DestroyWindow(window_); }
+    HWND window() const { return window_; }
+    uint32_t Pixel(int x, int y) const { return At(x, y).value; }
     // Pixels within `tolerance` of a colour in a part of the canvas.
     int Count(uint32_t rgb, int tolerance, const Rect& area) const {
         int n = 0;
         for (int y = area.top; y <= area.bottom; ++y)
             for (int x = area.left; x <= area.right; ++x) {
-                uint32_t v = At(x, y);
+                uint32_t v = Pixel(x, y);
                 bool close = true;
                 for (int shift = 0; shift < 24; shift += 8) {
                     int a = int((v >> shift) & 0xFF), b = int((rgb >> shift) & 0xFF);
@@ -209,16 +188,9 @@ public:
             }
         return n;
     }
-    HWND window() const { return window_; }
-    HDC dc() const { return dc_; }
 
 private:
-    int width_, height_;
     HWND window_;
-    HDC dc_;
-    HBITMAP bitmap_;
-    HGDIOBJ old_;
-    uint32_t* bits_ = nullptr;
 };
 
 int Channel(uint32_t rgb, int shift) { return int((rgb >> shift) & 0xFF); }
@@ -228,16 +200,16 @@ TEST(BackgroundDrawing, GradientRunsFromTopToBottomColour) {
     Settings.TopColor = 0x0000FF;     // red
     Settings.BottomColor = 0xFF0000;  // blue
     Settings.MonoColor = false;
-    Canvas canvas(64, 200);
-    EXPECT_EQ(1, BackgroundWindowProc(canvas.window(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(canvas.dc()), 0));
-    uint32_t top = canvas.At(10, 0), middle = canvas.At(10, 100), bottom = canvas.At(10, 199);
+    WindowCanvas canvas(64, 200);
+    EXPECT_EQ(1, BackgroundWindowProc(canvas.window(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(canvas.Dc()), 0));
+    uint32_t top = canvas.Pixel(10, 0), middle = canvas.Pixel(10, 100), bottom = canvas.Pixel(10, 199);
     EXPECT_GE(Channel(top, 0), 240);
     EXPECT_LE(Channel(top, 16), 15);
     EXPECT_GE(Channel(bottom, 16), 240);
     EXPECT_LE(Channel(bottom, 0), 15);
     EXPECT_NEAR(128, Channel(middle, 0), 20);
     EXPECT_NEAR(128, Channel(middle, 16), 20);
-    EXPECT_EQ(canvas.At(0, 100), canvas.At(63, 100));  // a vertical gradient: rows are even
+    EXPECT_EQ(canvas.Pixel(0, 100), canvas.Pixel(63, 100));  // a vertical gradient: rows are even
 }
 
 TEST(BackgroundDrawing, OneColourFillsEvenly) {
@@ -245,8 +217,8 @@ TEST(BackgroundDrawing, OneColourFillsEvenly) {
     Settings.TopColor = 0x336699;
     Settings.BottomColor = 0x336699;
     Settings.MonoColor = true;
-    Canvas canvas(32, 100);
-    BackgroundWindowProc(canvas.window(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(canvas.dc()), 0);
+    WindowCanvas canvas(32, 100);
+    BackgroundWindowProc(canvas.window(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(canvas.Dc()), 0);
     EXPECT_EQ(32 * 100, canvas.Count(0x336699, 0, Rect(0, 0, 31, 99)));
 }
 
@@ -273,13 +245,13 @@ TEST(BackgroundDrawing, TilesThePictureFromTheCorner) {
     Settings.backgroundPicture.Assign(bmp.data(), int(bmp.size()));
     Settings.BitmapSize = 100;
     Settings.StretchMode = 3;
-    Canvas canvas(10, 6);
-    BackgroundWindowProc(canvas.window(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(canvas.dc()), 0);
-    EXPECT_EQ(0x0000FFu, canvas.At(0, 0));
-    EXPECT_EQ(0x0000FFu, canvas.At(4, 0));  // the next tile to the right
-    EXPECT_EQ(0x0000FFu, canvas.At(8, 4));  // the clipped tile in the last row and column
-    EXPECT_EQ(0x00FF00u, canvas.At(9, 5));
-    EXPECT_EQ(0x00FF00u, canvas.At(3, 3));
+    WindowCanvas canvas(10, 6);
+    BackgroundWindowProc(canvas.window(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(canvas.Dc()), 0);
+    EXPECT_EQ(0x0000FFu, canvas.Pixel(0, 0));
+    EXPECT_EQ(0x0000FFu, canvas.Pixel(4, 0));  // the next tile to the right
+    EXPECT_EQ(0x0000FFu, canvas.Pixel(8, 4));  // the clipped tile in the last row and column
+    EXPECT_EQ(0x00FF00u, canvas.Pixel(9, 5));
+    EXPECT_EQ(0x00FF00u, canvas.Pixel(3, 3));
 }
 
 TEST(BackgroundDrawing, TitleGoesWhereItsCodeSaysWithItsShadow) {
@@ -294,8 +266,8 @@ TEST(BackgroundDrawing, TitleGoesWhereItsCodeSaysWithItsShadow) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(testing::Message() << "position " << c.position);
-        Canvas canvas(400, 120);
-        DrawTitleText(canvas.window(), canvas.dc(), String(L"Title"), String("Arial"), 16, Color(kRed), c.position,
+        WindowCanvas canvas(400, 120);
+        DrawTitleText(canvas.window(), canvas.Dc(), String(L"Title"), String("Arial"), 16, Color(kRed), c.position,
                       c.shadow);
         int all = canvas.Count(kRed, 60, Rect(0, 0, 399, 119));
         EXPECT_GT(all, 20);
@@ -304,9 +276,9 @@ TEST(BackgroundDrawing, TitleGoesWhereItsCodeSaysWithItsShadow) {
         if (c.shadow) EXPECT_GT(black, 20);
         else EXPECT_EQ(0, black);
     }
-    Canvas blank(400, 120);
-    DrawTitleText(blank.window(), blank.dc(), String(L"Title"), String("Arial"), 16, Color(kRed), 0, 0);
-    DrawTitleText(blank.window(), blank.dc(), String(L"  "), String("Arial"), 16, Color(kRed), 1, 0);
+    WindowCanvas blank(400, 120);
+    DrawTitleText(blank.window(), blank.Dc(), String(L"Title"), String("Arial"), 16, Color(kRed), 0, 0);
+    DrawTitleText(blank.window(), blank.Dc(), String(L"  "), String("Arial"), 16, Color(kRed), 1, 0);
     EXPECT_EQ(400 * 120, blank.Count(0xFFFFFF, 0, Rect(0, 0, 399, 119)));  // code 0 and blank text draw nothing
 }
 
