@@ -256,6 +256,13 @@ LRESULT CALLBACK BackgroundWindowProc(HWND window, UINT message, WPARAM wParam, 
     }
 }
 
+bool LoadBackgroundPictureFile(const wchar_t* path) {
+    g_pictureTried = true;
+    if (!g_picture.LoadFile(path)) return false;
+    if (Settings.BitmapTPI >= 0) g_picture.SetTransparentIndex(Settings.BitmapTPI);
+    return true;
+}
+
 void SetDefaultBackgroundTitle(const String& title) {
     g_defaultTitle = title;
     if (BackgroundWindow) {

@@ -23,6 +23,10 @@ String PageTemplateName(const char* family, PageStyle style);
 HWND CreateBackgroundWindow(HINSTANCE instance, HWND parent, bool minimised);
 LRESULT CALLBACK BackgroundWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The uninstaller's picture: the .bmp file the installation kept, with the settings'
+// transparent palette index. False when it cannot be read (no picture then).
+bool LoadBackgroundPictureFile(const wchar_t* path);
+
 // The title drawn when the settings' title is blank: language text 0 after the language
 // choice. Setting it repaints the background window.
 void SetDefaultBackgroundTitle(const String& title);

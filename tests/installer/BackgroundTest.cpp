@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,29 @@ TEST(BackgroundDrawing, TilesThePictureFromTheCorner) {
     EXPECT_EQ(0x0000FFu, canvas.Pixel(8, 4));  // the clipped tile in the last row and column
     EXPECT_EQ(0x00FF00u, canvas.Pixel(9, 5));
     EXPECT_EQ(0x00FF00u, canvas.Pixel(3, 3));
+
+    // The uninstaller's copy: the same picture as a .bmp file, with its file header.
+    wchar_t folder[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, folder);
+    std::wstring path = std::wstring(folder) + L"kx-background-test.bmp";
+    std::string file = std::string("BM") + std::string(12, '\0') + bmp;
+    uint32_t size = uint32_t(file.size()), offset = 14 + 40;
+    memcpy(&file[2], &size, 4);
+    memcpy(&file[10], &offset, 4);
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    ::WriteFile(h, file.data(), DWORD(file.size()), &written, nullptr);
+    ::CloseHandle(h);
+    Settings.backgroundPicture.Clear();
+    Settings.StretchMode = 0;  // stretched over the whole window
+    ASSERT_TRUE(LoadBackgroundPictureFile(path.c_str()));
+    ::DeleteFileW(path.c_str());
+    WindowCanvas stretched(8, 8);
+    BackgroundWindowProc(stretched.window(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(stretched.Dc()), 0);
+    EXPECT_EQ(0x0000FFu, stretched.Pixel(0, 0));
+    EXPECT_EQ(0x0000FFu, stretched.Pixel(1, 1));  // the corner pixel, twice as large
+    EXPECT_EQ(0x00FF00u, stretched.Pixel(2, 2));
+    EXPECT_FALSE(LoadBackgroundPictureFile(L"C:\\no such folder\\none.bmp"));
 }
 
 TEST(BackgroundDrawing, TitleGoesWhereItsCodeSaysWithItsShadow) {
