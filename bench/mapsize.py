@@ -7,7 +7,12 @@ import sys
 
 sizes = collections.Counter()
 pending = None
+kept = False  # the map lists the discarded input sections first: count only the memory map
 for line in open(sys.argv[1], errors="replace"):
+    if line.startswith("Linker script and memory map"):
+        kept = True
+    if not kept:
+        continue
     if line.startswith(" .") and len(line.split()) == 1:
         pending = line.strip()  # a long section name: address and size follow on the next line
         continue

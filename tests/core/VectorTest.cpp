@@ -178,6 +178,16 @@ TEST(Array, CopiesAreDeep) {
     EXPECT_EQ(nullptr, Array<String>().Data());
 }
 
+namespace names {
+struct Inner {};
+template <class A, class B>
+struct Pair {};
+namespace deeper {
+template <class T>
+struct Box {};
+}  // namespace deeper
+}  // namespace names
+
 TEST(Vector, TypeNamesAreReadable) {
     struct Row {
         const std::type_info& type;
@@ -187,6 +197,18 @@ TEST(Vector, TypeNamesAreReadable) {
         {typeid(int), "int"},
         {typeid(Array<Array<String>>), "Array<Array<String> >"},
         {typeid(List<Bucket<bool, String>>), "List<Bucket<bool, String> >"},
+        {typeid(String*), "String*"},
+        {typeid(const char*), "char const*"},
+        {typeid(unsigned long long), "unsigned long long"},
+        {typeid(Array<const String*>), "Array<String const*>"},
+        {typeid(names::Inner), "names::Inner"},
+        // back-references to a namespace, a nested name and a whole template type
+        {typeid(names::Pair<int, names::Inner>), "names::Pair<int, names::Inner>"},
+        {typeid(names::Pair<names::Inner, names::Inner*>), "names::Pair<names::Inner, names::Inner*>"},
+        {typeid(names::deeper::Box<names::deeper::Box<String>>), "names::deeper::Box<names::deeper::Box<String> >"},
+        {typeid(names::Pair<Array<String>, Array<String>>), "names::Pair<Array<String>, Array<String> >"},
+        // forms it does not read keep their mangled name
+        {typeid(void (*)(int)), "PFviE"},
     };
     for (const Row& row : rows) {
         char name[64];
