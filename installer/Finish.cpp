@@ -4,6 +4,7 @@
 #include "core/DateTime.h"
 #include "core/Number.h"
 #include "core/Streng.h"
+#include "installer/Background.h"
 #include "installer/Batch.h"
 #include "installer/FileCopy.h"
 #include "installer/Entry.h"
@@ -282,9 +283,7 @@ bool WriteUninstallKey() {
         int64_t kib = NeededDiskSpace / 1024;
         if (kib >= 1 && kib <= 0xFFFFFFFFLL) PutDword(key, L"EstimatedSize", uint32_t(kib));
         else key.DeleteValueW(L"EstimatedSize");
-        String title = s.backgroundTitle;
-        if (title.IsBlankW()) title = GetLangText(0);
-        PutText(key, L"DisplayTitle", title, false);
+        PutText(key, L"DisplayTitle", DisplayTitle(), false);
         PutDword(key, L"TitleColor", uint32_t(s.TitleColor));
         PutText(key, L"TitleSize", DoubleText(s.TitleSize), false);
         PutDword(key, L"TopColor", uint32_t(s.TopColor));
@@ -337,6 +336,50 @@ void WriteRebootMarker() {
     if (WriteFileString(path.CharsW(), String()) == kFileOk) RemoveFile(path.CharsW(), kRemoveAtReboot);
 }
 
+namespace {
+
+// After the log was written, launch failures go straight into the file, in its own UTF-8.
+void AppendLaunchFailure(const wchar_t* what, const String& command) {
+    String line = String::FormatW(L"%s%s\r\n%s\r\n", what, command.CharsW(), LastErrorText().CharsW());
+    String utf8;
+    WideStringToCodePage(line, utf8, kUtf8CodePage);
+    AppendTextA(Narrow(InstallLogPath()).Chars(), utf8, 0, 0, nullptr);
+}
+
+// The offers of the settings are 8-bit texts ("|" + UTF-8, else ANSI) naming install variables.
+String ExpandedOffer(const String& setting) {
+    String text;
+    ToWide(setting, text, kAnsiCodePage);
+    ExpandInstallVars(text);
+    return text;
+}
+
+// A document or file the summary offered: resolved against the install folder and opened with
+// its default verb.
+void OpenChosenPath(const String& setting) {
+    String path = ExpandedOffer(setting);
+    MakeAbsolutePath(path, InstallDir, 0);
+    ShellOpenW(path.CharsW(), nullptr, SW_SHOWNORMAL);
+}
+
+// Un-elevated through the desktop's shell unless the settings forbid it; as a process of
+// this installer when that is refused.
+void LaunchChosenApplication(const String& setting) {
+    String command = ExpandedOffer(setting);
+    if (!(InstallOptions3 & 0x100000)) {
+        String program, arguments;
+        SplitCommandLine(command, program, arguments);
+        // S_FALSE is a shell that took the call without starting anything.
+        if (ShellExecuteAsDesktopUser(program.CharsW(), arguments.CharsW(), InstallDir.CharsW(), nullptr,
+                                      SW_SHOWNORMAL) == S_OK)
+            return;
+    }
+    if (RunProcess(command.CharsW(), kRunInOwnFolder, InstallDir.CharsW(), nullptr) == kRunNotStarted)
+        AppendLaunchFailure(L"Failed to launch app: ", command);
+}
+
+}  // namespace
+
 [[noreturn]] void FinishInstallation() {
     InstallerSettings& s = Settings;
     WaitPumping(s.minimumStatusTime);
@@ -373,14 +416,11 @@ void WriteRebootMarker() {
         ExitInstaller(1);
     }
     SetCurrentFolder(InstallDir);
-    if (!launch.IsEmpty() && !HaveInstallErrors()) {
-        if (RunProcess(launch.CharsW(), 0x800, nullptr, nullptr) == 0x80000000u) {
-            String line = String::FormatW(L"Failed to launch command: %s\r\n%s\r\n", launch.CharsW(),
-                                          LastErrorText().CharsW());
-            String narrow;
-            WideStringToCodePage(line, narrow, kAnsiCodePage, "?");
-            AppendTextA(Narrow(InstallLogPath()).Chars(), narrow, 0, 0, nullptr);
-        }
-    }
+    if (!launch.IsEmpty() && !HaveInstallErrors() && RunProcess(launch.CharsW(), kRunInOwnFolder, nullptr, nullptr) == kRunNotStarted)
+        AppendLaunchFailure(L"Failed to launch command: ", launch);
+    const FinishChoices& chosen = SummaryChoices;
+    if (chosen.openDocument) OpenChosenPath(s.addresses[kOfferDocument]);
+    if (chosen.launchApplication) LaunchChosenApplication(s.addresses[kOfferApplication]);
+    if (chosen.openFile) OpenChosenPath(s.addresses[kOfferFile]);
     ExitInstaller(1);
 }

@@ -7,13 +7,13 @@
 #include "core/Number.h"
 #include "core/PtrVector.h"
 #include "installer/Associations.h"
+#include "installer/Background.h"
 #include "installer/Batch.h"
 #include "installer/Drivers.h"
 #include "installer/Entry.h"
 #include "installer/FileWriting.h"
 #include "installer/FirewallLines.h"
 #include "installer/FontRemoval.h"
-#include "installer/Uninstaller.h"
 #include "installer/InstallLog.h"
 #include "installer/InstallVars.h"
 #include "installer/InstallerState.h"
@@ -23,6 +23,7 @@
 #include "installer/Payload.h"
 #include "installer/RegistryLines.h"
 #include "installer/Settings.h"
+#include "installer/SettingsServices.h"
 #include "installer/StepGuard.h"
 #include "installer/SystemPath.h"
 #include "installer/UninstallRecord.h"
@@ -304,6 +305,29 @@ uint32_t MsiUninstall(const wchar_t* package, const wchar_t* commandLine, int ui
     return MsiInstall(package, line.CharsW(), uiLevel, OwnerWindow());
 }
 
+namespace {
+
+HICON LoadIconFile(const String& path, int width, int height) {
+    return static_cast<HICON>(::LoadImageW(nullptr, path.CharsW(), IMAGE_ICON, width, height, LR_LOADFROMFILE));
+}
+
+// The installation's own icon and picture, kept in the uninstall folder, and the background
+// window they decorate.
+void ShowUninstallerWindows() {
+    String icon = UninstallFolderFile(L"uninstall.ico");
+    if (FileExists(icon.CharsW())) {
+        if (HICON small = LoadIconFile(icon, ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON)))
+            SmallIcon = small;
+        if (HICON large = LoadIconFile(icon, ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON)))
+            LargeIcon = large;
+    }
+    if (InstallOptions1 & 0x8000)
+        LoadBackgroundPictureFile(UninstallFolderFile(L"Installer Background.bmp").CharsW());
+    if (!(InstallOptions1 & 0x20000000) && !SilentMode) CreateBackgroundWindowNow(false);
+}
+
+}  // namespace
+
 bool RunUninstall(const String& keyName) {
     String keyPath(kUninstallRoot);
     keyPath.AppendW(L"\\");
@@ -331,6 +355,8 @@ bool RunUninstall(const String& keyName) {
     PortableInstall = IsRemovableDrive(InstallDirNarrow.Chars());
     void* redirection = nullptr;
     if (Settings.bitness == 1 && !DisableWow64Redirection(&redirection)) RaiseFatal("Wow64DisableWow64FsRedirection() failed");
+
+    ShowUninstallerWindows();
 
     String dataPath = UninstallDataPath();
     String content;

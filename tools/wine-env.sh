@@ -4,7 +4,7 @@
 #   kx_wine_down
 kx_wine_template() {
   local tpl=$1/wine-template
-  if [ ! -f "$tpl/.kx-ready" ] || [ "$(cat "$tpl/.kx-ready")" != 3 ]; then
+  if [ ! -f "$tpl/.kx-ready" ] || [ "$(cat "$tpl/.kx-ready")" != 4 ]; then
     rm -rf "$tpl"
     WINEPREFIX=$tpl WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
       DISPLAY= wineboot -i </dev/null >/dev/null 2>&1
@@ -13,6 +13,10 @@ kx_wine_template() {
       /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
     WINEPREFIX=$tpl WINEDEBUG=-all wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
       /v Debugger /f </dev/null >/dev/null 2>&1 || true
+    # Xvfb runs without a window manager: Wine waits for one on every closed window unless it
+    # manages its windows itself.
+    WINEPREFIX=$tpl WINEDEBUG=-all wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed \
+      /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
     WINEPREFIX=$tpl wineserver -w
     # Wine maps z: to the host's /, and the user folders link into the host's home: tests run
     # as root, so a deletion bug must find nothing of the host to delete.
@@ -21,7 +25,7 @@ kx_wine_template() {
     for l in "$tpl"/drive_c/users/*/*; do
       if [ -L "$l" ]; then rm -f "$l"; mkdir -p "$l"; fi
     done
-    echo 3 > "$tpl/.kx-ready"
+    echo 4 > "$tpl/.kx-ready"
   fi
 }
 

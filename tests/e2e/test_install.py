@@ -18,7 +18,8 @@ UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\
 
 
 def make_installer(name, desc):
-    stub = open(kxwine.built("installer/setup.exe"), "rb").read()
+    with open(kxwine.built("installer/setup.exe"), "rb") as f:
+        stub = f.read()
     data = mkpayload.build_installer(stub, desc)
     folder = os.path.join(kxwine.BUILD, "tests", "e2e-installers")
     os.makedirs(folder, exist_ok=True)

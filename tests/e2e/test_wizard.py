@@ -1,7 +1,8 @@
 """An interactive installation under Wine, page by page, answered by the dialog watcher: the
 language page (two languages, the other one chosen), the greeting, the licence, the destination
 folder with a drive root refused and a folder accepted, the start-menu folder, the progress
-window and the summary."""
+window and the summary, whose offers start the program, the document and the file."""
+import time
 import unittest
 
 import kxwine
@@ -29,7 +30,10 @@ TEXTS = {
     54: ["Installation", "Installation"],
     65: ["<product> Installation", "<product> Setup"],
     82: ["Sprache w\u00e4hlen:", "Choose a language:"],
+    83: ["Dokument \u00f6ffnen", "Open the document"],
+    84: ["Programm starten", "Start the program"],
     85: ["Protokoll anzeigen", "Show the log"],
+    87: ["Datei \u00f6ffnen", "Open the file"],
     88: ["Startmen\u00fc-Ordner:", "Start menu folder:"],
     89: ["Startmen\u00fc", "Start menu"],
     90: ["Installieren", "Install"],
@@ -51,7 +55,11 @@ def desc(**extra):
         options1=0x4 | 0x40 | 0x80 | 0x10000000,
         # start-menu page, progress window, dialog icons, the summary's log offer
         options2=0x4 | 0x80000 | 0x100000 | 0x2000000,
-        options3=0x20,
+        # the summary's three offers, ticked
+        options3=0x20 | 0x4 | 0x8 | 0x10,
+        launch_app='"%InstallDir%\\app.cmd" started',
+        launch_doc="doc.cmd",  # resolved against the install folder
+        launch_file="%InstallDir%\\file.cmd",
         languages=("Deutsch", "English"), texts=TEXTS, title="Wizard Setup",
         # greeting banner, language side picture, licence white page, readme plain, destination
         # style 7 (banner), start menu plain, progress side picture, summary banner
@@ -59,7 +67,10 @@ def desc(**extra):
         licences=["Die Lizenz.\r\nZweite Zeile."],
         start_menu=PRODUCT,
         display_time=2000,  # each status text stands two seconds: the progress window is seen
-        files=[{"name": "readme.txt", "data": "Read me.\r\n"}])
+        files=[{"name": "readme.txt", "data": "Read me.\r\n"},
+               {"name": "app.cmd", "data": '@echo %1>"%~dp0app.out"\r\n'},
+               {"name": "doc.cmd", "data": '@echo doc>"%~dp0doc.out"\r\n'},
+               {"name": "file.cmd", "data": '@echo file>"%~dp0file.out"\r\n'}])
     d.update(extra)
     return d
 
@@ -120,6 +131,15 @@ class WizardTest(unittest.TestCase):
 
         # The accepted folder is where the product went.
         self.assertEqual(b"Read me.\r\n", kxwine.read_file(FOLDER + "\\readme.txt"))
+
+        # The ticked offers were started after the summary closed, the program with its argument.
+        expected = {"app.out": b"started\r\n", "doc.out": b"doc\r\n", "file.out": b"file\r\n"}
+        deadline = time.time() + 30
+        while time.time() < deadline and not all(kxwine.windows_exists(FOLDER + "\\" + n) for n in expected):
+            time.sleep(0.5)
+        for name, data in expected.items():
+            self.assertEqual(data, kxwine.read_file(FOLDER + "\\" + name), name)
+        self.assertNotIn(b"Failed to launch", kxwine.read_file(FOLDER + "\\Install.log"))
 
     def test_cancelled_language_page_ends_without_installing(self):
         setup = make_installer("wizard-cancel", desc(default_dir="C:\\Wizard Cancelled"))
