@@ -263,7 +263,8 @@ public:
     bool ReleaseMemory() override {
         int n = ++asks;
         if (n == 2) secondAskedAt = TickCount();
-        SleepMs(150);
+        // Long against the scheduling delays of a loaded machine, where threads start late.
+        SleepMs(600);
         return false;
     }
     std::atomic<int> asks{0};
@@ -276,7 +277,7 @@ TEST(MemoryReleaseRegistry, AWalkWithoutTheLockIsNotRacedByRegistration) {
     SlowReleaser slow;
     uint32_t start = TickCount();
     std::atomic<uint32_t> secondWalkDone{0}, registered{0};
-    std::thread first([] { MemoryReleaseRegistry::ReleaseAll(); });  // holds the lock 150 ms
+    std::thread first([] { MemoryReleaseRegistry::ReleaseAll(); });  // holds the lock 600 ms
     SleepMs(30);
     std::thread second([&] {
         // The lock is busy past the 5 ms wait: this walk goes ahead without it.
@@ -293,7 +294,7 @@ TEST(MemoryReleaseRegistry, AWalkWithoutTheLockIsNotRacedByRegistration) {
     second.join();
     registering.join();
     EXPECT_EQ(2, slow.asks.load());
-    EXPECT_LT(TickDifference(start, slow.secondAskedAt), 120) << "the second walk waited for the lock";
+    EXPECT_LT(TickDifference(start, slow.secondAskedAt), 450) << "the second walk waited for the lock";
     EXPECT_GE(TickDifference(start, registered), TickDifference(start, secondWalkDone))
         << "the set changed while a walk without the lock was running";
     EXPECT_EQ(0, late->asks);
