@@ -171,11 +171,11 @@ void DeleteFilesOrScheduleAtReboot(bool installing) {
             ++i;
             continue;
         }
-        String spec = Wide(d.specification);
+        String spec = Wide(d.pattern);
         ExpandInstallVars(spec);
         PtrVector<FileInfoW> files;
         FileSpecParameters parameters;
-        parameters.specification = spec;
+        parameters.patterns = spec;
         parameters.results = &files;
         parameters.defaultFolder = InstallDir;
         parameters.flags = kSpecQuietMissing | kSpecNoPumping;

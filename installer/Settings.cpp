@@ -207,8 +207,8 @@ void ReadSettings(Streng& stream) {
     s.fileDeletions.RemoveAll();
     for (;;) {
         FileDeletion d;
-        r.Z(d.specification);
-        if (d.specification.Length() == 11 && std::memcmp(d.specification.Chars(), "~~THE END~~", 11) == 0)
+        r.Z(d.pattern);
+        if (d.pattern.Length() == 11 && std::memcmp(d.pattern.Chars(), "~~THE END~~", 11) == 0)
             break;
         if (s.fileDeletions.Count() > 1000) CorruptInstallerError(38);
         d.conditionKind = r.U8();

@@ -14,7 +14,7 @@ extern uint32_t InstallOptions2;
 // InstallOptions3 comes with the payload header (installer/Payload.h).
 
 struct FileDeletion {
-    String specification;  // 8-bit path text
+    String pattern;  // 8-bit path text, wildcards allowed
     uint8_t conditionKind = 0;
     String conditionValue;  // 8-bit
     uint8_t flags = 0;

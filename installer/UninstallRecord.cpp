@@ -192,7 +192,7 @@ String BuildUninstallData() {
             if (!(d.flags & 8)) continue;
             String kind = String::Format("%d", int(d.conditionKind));
             String flags = String::Format("%d", int(d.flags));
-            WriteRecord(out, 0, d.specification.Chars(), kind.Chars(), d.conditionValue.Chars(), flags.Chars(),
+            WriteRecord(out, 0, d.pattern.Chars(), kind.Chars(), d.conditionValue.Chars(), flags.Chars(),
                         static_cast<const char*>(nullptr));
         }
     }
@@ -288,7 +288,7 @@ void ParseUninstallData(const String& content, ParsedUninstallData& out) {
             if (fields.Count() != 4) break;
             FileDeletion d;
             Position at;
-            d.specification = *fields.Begin(at);
+            d.pattern = *fields.Begin(at);
             d.conditionKind = uint8_t(atoi(fields.Next(at)->Chars()));
             d.conditionValue = *fields.Next(at);
             d.flags = uint8_t(atoi(fields.Next(at)->Chars()));

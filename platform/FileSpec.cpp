@@ -106,11 +106,11 @@ bool EqualsAnyNoCaseW(const wchar_t* text, const wchar_t* const* list) {
     return false;
 }
 
-int64_t ScanFileSpec(const String& specification, PtrVector<FileInfoW>& list, unsigned flags,
+int64_t ScanFileSpec(const String& pattern, PtrVector<FileInfoW>& list, unsigned flags,
                      DirectoryCallbackW callback, void* user) {
     PumpFor(flags);
     if (!(flags & kSpecAppend)) list.RemoveAll();
-    String spec(specification);
+    String spec(pattern);
     if (StripRecursiveMark(spec)) flags |= kSpecRecursive;
     DirectorySearch search;
     search.SetCallback(callback, user);
@@ -123,7 +123,7 @@ int ParseFileSpecs(const FileSpecParameters& p) {
     if (p.message && (flags & kSpecClearMessage)) p.message->Clear();
     if (p.message && !p.defaultFolder.IsEmpty() && !DirectoryExists(p.defaultFolder))
         AppendMessage(p.message, L"The default path \"", p.defaultFolder.CharsW(), L"\" does not exist.\r\n", nullptr);
-    if ((flags & kSpecRequireSome) && p.specification.IsBlankW()) {
+    if ((flags & kSpecRequireSome) && p.patterns.IsBlankW()) {
         AppendMessage(p.message, L"No files were specified.\r\n", nullptr);
         return kSpecNothing;
     }
@@ -140,7 +140,7 @@ int ParseFileSpecs(const FileSpecParameters& p) {
     }
 
     PtrVector<String> seen;
-    String text(p.specification);
+    String text(p.patterns);
     PtrVector<String> lines;
     while (!text.IsEmpty()) lines.AddTail(text.PopLineW());
     const int lineCount = lines.Count();

@@ -34,13 +34,13 @@ enum : unsigned {
     kSpecPlaceholders = 0x400000, // a missing name without wildcards is taken with size -1
 };
 
-// Entries matching the specification (" /s" at its end: in every subfolder too) appended to the
+// Entries matching the pattern (" /s" at its end: in every subfolder too) appended to the
 // list; the summed size, or -2 when the callback stopped the scan (last error 1235).
-int64_t ScanFileSpec(const String& specification, PtrVector<FileInfoW>& list, unsigned flags,
+int64_t ScanFileSpec(const String& pattern, PtrVector<FileInfoW>& list, unsigned flags,
                      DirectoryCallbackW callback, void* user);
 
 struct FileSpecParameters {
-    String specification;                     // UTF-16, one list of specifications per line
+    String patterns;                          // UTF-16, one list of file patterns per line
     PtrVector<FileInfoW>* results = nullptr;
     String defaultFolder;
     String* message = nullptr;                // problems are appended here (CRLF lines)

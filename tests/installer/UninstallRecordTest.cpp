@@ -82,11 +82,11 @@ TEST_F(UninstallRecordTest, EverySectionRoundTripsThroughTheParser) {
     UninstallMsi().AssignCStr("\"C:\\App\\p.msi\",2\r\n");
     Settings.registryLines = String(L"\\HKLM\\Software\\App,Name,1,\u00e9,3\r\n");
     FileDeletion kept, skipped;
-    kept.specification = String("C:\\App\\*.tmp");
+    kept.pattern = String("C:\\App\\*.tmp");
     kept.conditionKind = 4;
     kept.conditionValue = String("0");
     kept.flags = 8;
-    skipped.specification = String("C:\\App\\x");
+    skipped.pattern = String("C:\\App\\x");
     skipped.flags = 4;
     Settings.fileDeletions.AddTail(kept);
     Settings.fileDeletions.AddTail(skipped);
@@ -114,7 +114,7 @@ TEST_F(UninstallRecordTest, EverySectionRoundTripsThroughTheParser) {
     EXPECT_EQ(4, Settings.autoClose.First()->modeMask);  // action 2: after the confirmation
     EXPECT_TRUE(String(L"\\HKLM\\Software\\App,Name,1,\u00e9,3\r\n").IsEqualW(Settings.registryLines));
     ASSERT_EQ(1, Settings.fileDeletions.Count());  // only the uninstall-time record was kept
-    EXPECT_EQ("C:\\App\\*.tmp", Bytes(Settings.fileDeletions.At(0)->specification));
+    EXPECT_EQ("C:\\App\\*.tmp", Bytes(Settings.fileDeletions.At(0)->pattern));
     EXPECT_EQ(4, Settings.fileDeletions.At(0)->conditionKind);
     EXPECT_EQ(8, Settings.fileDeletions.At(0)->flags);
 }

@@ -103,7 +103,7 @@ TEST_F(FileSpecTest, ParsedListsReportWhatIsMissing) {
     int64_t total = -1;
     FileSpecParameters p;
     std::wstring app = dir_.Path(L"app");
-    p.specification = W(app + L"\\*.log\r\n" + app + L"\\missing.txt\r\n; comment\r\n" + app + L"\\*.none;" + app +
+    p.patterns = W(app + L"\\*.log\r\n" + app + L"\\missing.txt\r\n; comment\r\n" + app + L"\\*.none;" + app +
                         L"\\A.LOG\r\nrelative.txt");
     p.results = &results;
     p.defaultFolder = W(L"");
@@ -133,14 +133,14 @@ TEST_F(FileSpecTest, ParsingFlags) {
     p.results = &results;
     p.message = &message;
     p.flags = kSpecRequireSome | kSpecNoPumping;
-    p.specification = W(L"  \r\n");
+    p.patterns = W(L"  \r\n");
     EXPECT_EQ(kSpecNothing, ParseFileSpecs(p));
     EXPECT_EQ("No files were specified.\r\n", Narrow(message));
 
     message.Clear();
     p.flags = kSpecPlaceholders | kSpecNoPumping | kSpecNamesOnly | kSpecNoExtension | kSpecSortByName;
     p.defaultFolder = W(dir_.Path(L"app"));
-    p.specification = W(L"sub\\c.log;gone.dat /s");
+    p.patterns = W(L"sub\\c.log;gone.dat /s");
     EXPECT_EQ(kSpecDone, ParseFileSpecs(p));
     EXPECT_EQ((std::vector<std::wstring>{L"c", L"gone"}), Names(results)) << "a placeholder for the missing name";
     EXPECT_EQ(-1, results.At(1)->Size());
@@ -148,14 +148,14 @@ TEST_F(FileSpecTest, ParsingFlags) {
 
     p.flags = kSpecNoPumping | kSpecClearMessage;
     p.defaultFolder = W(dir_.Path(L"nowhere"));
-    p.specification = W(dir_.Path(L"app\\b.txt"));
+    p.patterns = W(dir_.Path(L"app\\b.txt"));
     EXPECT_EQ(kSpecDone, ParseFileSpecs(p));
     EXPECT_EQ("The default path \"" + Narrow(W(dir_.Path(L"nowhere"))) + "\" does not exist.\r\n", Narrow(message));
     EXPECT_EQ(std::vector<std::wstring>{dir_.Path(L"app\\b.txt")}, Names(results));
 
     List<String> names;
     names.AddTail(W(L"stale"));
-    p.specification = W(dir_.Path(L"app\\*.log /s"));
+    p.patterns = W(dir_.Path(L"app\\*.log /s"));
     p.flags = kSpecNoPumping | kSpecSortByName | kSpecSortReversed | kSpecNamesOnly;
     EXPECT_EQ(kSpecDone, ExpandFileSpecs(p, names));
     EXPECT_EQ(3, names.Count()) << "the stale name went first";
