@@ -416,7 +416,8 @@ void LaunchChosenApplication(const String& setting) {
         ExitInstaller(1);
     }
     SetCurrentFolder(InstallDir);
-    if (!launch.IsEmpty() && !HaveInstallErrors() && RunProcess(launch.CharsW(), kRunInOwnFolder, nullptr, nullptr) == kRunNotStarted)
+    if (!launch.IsEmpty() && !HaveInstallErrors() &&
+        RunProcess(launch.CharsW(), kRunInOwnFolder, nullptr, nullptr) == kRunNotStarted)
         AppendLaunchFailure(L"Failed to launch command: ", launch);
     const FinishChoices& chosen = SummaryChoices;
     if (chosen.openDocument) OpenChosenPath(s.addresses[kOfferDocument]);
